@@ -1,0 +1,29 @@
+#pragma once
+// Course-management-system selection from the "CMS" setting.
+
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include "core/Course.h"
+
+namespace velmora {
+
+// Reads a course system's roster into the roster table.
+using RosterReader = void (*)(Course&);
+
+struct CourseSystemRow {
+    const char* Code;     // key: trimmed, upper-cased setting
+    const char* Caption;  // shown in lblCMS
+    const char* Tag;      // export key
+    RosterReader Reader;  // systems whose reader is not built yet read nothing
+};
+
+// The selection table, last row = the fallback for any other code.
+const std::vector<CourseSystemRow>& CourseSystemTable();
+const CourseSystemRow& FindCourseSystem(std::string_view code);
+
+// Sets course.CmsCaption and course.CmsTag, runs the roster reader, then StripRosterQuotes.
+void SelectCourseSystem(Course& course, std::string_view code);
+
+}  // namespace velmora

@@ -1,0 +1,29 @@
+#pragma once
+// The course limits the polling program and the gradebook agree on.
+
+namespace velmora {
+
+inline constexpr int kMaxStudents = 4000;        // gradebook rows 1..4000
+inline constexpr int kMaxSessions = 99;          // session columns 1..99
+inline constexpr int kMaxSessionQuestions = 166; // questions a session file can hold
+inline constexpr int kMaxVoteRecs = 4000;        // vote lines of one session
+inline constexpr int kMaxConfigParams = 99;      // entries of Config.csv
+inline constexpr int kMaxRegistrations = 4000;   // entries of RemoteID.csv
+inline constexpr int kRosterLastIndex = 4000;    // roster entries 0..4000
+inline constexpr int kMaxMultipleRemoteEntries = 4000;  // warning list entries 0..4000
+
+// Highest field index each reader asks of the line splitter.
+inline constexpr int kSessionFieldBound = 999;
+inline constexpr int kRemoteIdFieldBound = 25;
+inline constexpr int kConfigFieldBound = 9;
+inline constexpr int kRosterFieldBound = 5;
+
+inline constexpr int kVersionMajor = 3;
+inline constexpr int kVersionMinor = 3;
+inline constexpr int kVersionRevision = 233;
+
+inline constexpr const char* kProgramName = "Velmora";
+// Shown where the polling maker's support address belongs in a message.
+inline constexpr const char* kSupportAddress = "support@velmora.example";
+
+}  // namespace velmora

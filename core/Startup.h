@@ -1,0 +1,32 @@
+#pragma once
+// Start-up rules that need no window: the course folder, Options.csv, the screen rule and the
+// roster file name repair.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/Course.h"
+
+namespace velmora {
+
+// True when the command line, trimmed and upper-cased, is exactly "DEBUG".
+bool IsDebugCommandLine(std::string_view commandLine);
+
+// Exactly 1024 x 768 pixels and more than 96 pixels per logical inch.
+bool IsHighDpiScreen(int widthPixels, int heightPixels, int pixelsPerInch);
+
+// Course chooser memory, ProgramFolder/Classes/Options.csv.
+std::string LoadSelectedCourse(const std::filesystem::path& classesFolder);
+bool SaveSelectedCourse(const std::filesystem::path& classesFolder, std::string_view item);
+// The list items of the chooser: each course folder's name, with " (*)" when web voting is on.
+std::vector<std::string> CourseListItems(const std::filesystem::path& classesFolder);
+bool IsWebVotingEnabled(const std::filesystem::path& courseFolder);
+// The course folder for a chosen item: the item with every "(*)" removed and trimmed.
+std::filesystem::path CourseFolderForItem(const std::filesystem::path& classesFolder,
+                                          std::string_view item);
+
+// Renames Roster.txt.txt and class.txt.txt; shows its own messages.
+void FixRosterFileNames(Course& course);
+
+}  // namespace velmora

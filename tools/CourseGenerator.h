@@ -1,0 +1,2 @@
+#pragma once
+// Writes a synthetic course folder of any size.
