@@ -11,8 +11,9 @@ namespace velmora {
 // Shortest decimal text with at most 15 significant digits, "." as the point.
 // PaddedNumber: leading space unless negative, no "0" before the point below 1, trailing
 // space (3 -> " 3 ", 0.5 -> " .5 ", -0.25 -> "-.25 "). PlainNumber: no spaces, "0" kept
-// before the point (0.5, -0.25). Very small or large magnitudes take the exponent form
-// (1E-10, 1E+16); minus zero is written as zero.
+// before the point (0.5, -0.25). Magnitudes below 0.0001 or from 1E+15 on take the exponent
+// form, mantissa then "E" and a signed exponent of at least two digits (1E-05, 1.5E-10,
+// 1E+15); minus zero is written as zero.
 std::string PaddedNumber(double value);
 std::string PlainNumber(double value);
 
@@ -26,7 +27,8 @@ double LeadingNumberValue(std::string_view text);
 
 // Rounds half to even to a whole number.
 double RoundHalfEven(double value);
-// Rounds half to even to a number of decimals.
+// Rounds half to even to a number of decimals. The decision is taken on the value's decimal
+// text of 15 significant digits, so 2.675 to 2 decimals is a tie and gives 2.68.
 double RoundHalfEven(double value, int decimals);
 // Converts to a 16-bit integer, rounding half to even; nullopt when out of range.
 std::optional<int16_t> ToInt16(double value);

@@ -17,6 +17,8 @@ int SplitCSVLine(std::string_view line, std::vector<std::string>& fields, int up
 
 // Trim removes spaces (code 32) only; tabs and other white space stay.
 std::string Trim(std::string_view text);
+// The same without a copy: a view into text.
+std::string_view TrimView(std::string_view text);
 std::string TrimLeadingSpaces(std::string_view text);
 std::string TrimTrailingSpaces(std::string_view text);
 

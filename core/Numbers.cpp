@@ -1,0 +1,281 @@
+#include "core/Numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// A finite, non-zero value as at most 15 significant decimal digits: the value is
+// 0.d1d2d3... x 10^(exp10 + 1), so the first digit stands at the place 10^exp10.
+struct Decimal {
+    bool negative = false;
+    std::array<char, 24> digits{};
+    int length = 0;  // 0 = the value is zero
+    int exp10 = 0;
+};
+
+Decimal ToDecimal(double value) {
+    Decimal d;
+    if (value == 0 || !std::isfinite(value)) return d;
+    d.negative = value < 0;
+    // Exact rounding of the binary value to 15 significant digits.
+    std::array<char, 48> buf{};
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                             std::chars_format::scientific, kSignificantDigits - 1);
+    const char* p = buf.data();
+    const char* end = res.ptr;
+    while (p < end && *p != 'e') {
+        if (*p >= '0' && *p <= '9') d.digits[d.length++] = *p;
+        ++p;
+    }
+    int exponent = 0;
+    if (p < end) {
+        ++p;
+        if (p < end && *p == '+') ++p;
+        std::from_chars(p, end, exponent);
+    }
+    d.exp10 = exponent;
+    while (d.length > 0 && d.digits[d.length - 1] == '0') --d.length;
+    return d;
+}
+
+enum class Tie { Even, AwayFromZero };
+
+// Keeps the first keep digits, rounding on the digits dropped. keep may be 0 or negative
+// (the rounding place lies above the first digit).
+void RoundDigits(Decimal& d, int keep, Tie tie) {
+    if (d.length == 0 || keep >= d.length) return;
+    if (keep < 0) {
+        d.length = 0;
+        return;
+    }
+    const char first = d.digits[keep];
+    bool restNonZero = false;
+    for (int i = keep + 1; i < d.length; ++i) {
+        if (d.digits[i] != '0') restNonZero = true;
+    }
+    bool up;
+    if (tie == Tie::AwayFromZero) {
+        up = first >= '5';
+    } else {
+        const bool lastOdd = keep > 0 && ((d.digits[keep - 1] - '0') % 2 == 1);
+        up = first > '5' || (first == '5' && (restNonZero || lastOdd));
+    }
+    d.length = keep;
+    if (up) {
+        int i = d.length - 1;
+        while (i >= 0 && d.digits[i] == '9') {
+            d.digits[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.digits[i];
+        } else {
+            // All nines (or nothing kept): the value becomes one unit of the next place up.
+            d.digits[0] = '1';
+            d.length = 1;
+            d.exp10 += 1;
+        }
+    }
+    while (d.length > 0 && d.digits[d.length - 1] == '0') --d.length;
+}
+
+double FromDecimal(const Decimal& d) {
+    if (d.length == 0) return 0.0;
+    std::array<char, 40> buf{};
+    char* p = buf.data();
+    for (int i = 0; i < d.length; ++i) *p++ = d.digits[i];
+    *p++ = 'e';
+    p = std::to_chars(p, buf.data() + buf.size(), d.exp10 - d.length + 1).ptr;
+    double v = 0;
+    std::from_chars(buf.data(), p, v);
+    return d.negative ? -v : v;
+}
+
+// The digit standing at the place 10^place ('0' outside the digits).
+char DigitAt(const Decimal& d, int place) {
+    const int index = d.exp10 - place;
+    return (index >= 0 && index < d.length) ? d.digits[index] : '0';
+}
+
+// Number text without sign: plain decimal, or mantissa and exponent for very small or large
+// magnitudes (as 1E-10, 1.5E+20). leadingZero puts "0" before the point below 1.
+std::string FormatMagnitude(const Decimal& d, bool leadingZero) {
+    std::string out;
+    if (d.length == 0) return "0";
+    if (d.exp10 >= kSignificantDigits || d.exp10 < -4) {
+        out += d.digits[0];
+        if (d.length > 1) {
+            out += '.';
+            out.append(d.digits.data() + 1, d.length - 1);
+        }
+        out += 'E';
+        out += d.exp10 < 0 ? '-' : '+';
+        const int e = std::abs(d.exp10);
+        if (e < 10) out += '0';
+        out += std::to_string(e);
+        return out;
+    }
+    if (d.exp10 >= 0) {
+        for (int place = d.exp10; place >= 0; --place) out += DigitAt(d, place);
+        const int fractionDigits = d.length - (d.exp10 + 1);
+        if (fractionDigits > 0) {
+            out += '.';
+            out.append(d.digits.data() + d.exp10 + 1, fractionDigits);
+        }
+    } else {
+        if (leadingZero) out += '0';
+        out += '.';
+        out.append(static_cast<std::size_t>(-d.exp10 - 1), '0');
+        out.append(d.digits.data(), d.length);
+    }
+    return out;
+}
+
+std::string NonFinite(double value) {
+    if (std::isnan(value)) return "NaN";
+    return value < 0 ? "-Inf" : "Inf";
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of a decimal number at the start of text: sign, digits with an optional point,
+// optional exponent. 0 when the text does not start with a number.
+std::size_t NumberPrefixLength(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    bool anyDigit = false;
+    while (i < n && IsDigit(text[i])) {
+        ++i;
+        anyDigit = true;
+    }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(text[i])) {
+            ++i;
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit) return 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < n && IsDigit(text[j])) {
+            while (j < n && IsDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// Converts a complete number text (as NumberPrefixLength accepts it).
+std::optional<double> ParseNumber(std::string_view number) {
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    double v = 0;
+    auto res = std::from_chars(number.data(), number.data() + number.size(), v,
+                               std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != number.data() + number.size()) return std::nullopt;
+    return v;
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+}
+
+}  // namespace
+
+std::string PaddedNumber(double value) {
+    if (!std::isfinite(value)) return " " + NonFinite(value) + " ";
+    const Decimal d = ToDecimal(value);
+    std::string out;
+    out += (d.negative && d.length > 0) ? '-' : ' ';
+    out += FormatMagnitude(d, false);
+    out += ' ';
+    return out;
+}
+
+std::string PlainNumber(double value) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    const Decimal d = ToDecimal(value);
+    std::string out;
+    if (d.negative && d.length > 0) out += '-';
+    out += FormatMagnitude(d, true);
+    return out;
+}
+
+bool IsNumeric(std::string_view text) { return ToDouble(text).has_value(); }
+
+std::optional<double> ToDouble(std::string_view text) {
+    const std::string_view t = TrimSpaces(text);
+    if (t.empty() || NumberPrefixLength(t) != t.size()) return std::nullopt;
+    return ParseNumber(t);
+}
+
+double LeadingNumberValue(std::string_view text) {
+    std::size_t b = 0;
+    while (b < text.size() && text[b] == ' ') ++b;
+    const std::string_view t = text.substr(b);
+    const std::size_t n = NumberPrefixLength(t);
+    if (n == 0) return 0;
+    return ParseNumber(t.substr(0, n)).value_or(0);
+}
+
+double RoundHalfEven(double value) { return RoundHalfEven(value, 0); }
+
+double RoundHalfEven(double value, int decimals) {
+    if (!std::isfinite(value) || value == 0) return value == 0 ? 0.0 : value;
+    decimals = std::clamp(decimals, -400, 400);
+    Decimal d = ToDecimal(value);
+    const int keep = d.exp10 + decimals + 1;
+    // Places beyond the 15 significant digits: nothing to decide.
+    if (keep >= kSignificantDigits) return value;
+    RoundDigits(d, keep, Tie::Even);
+    return FromDecimal(d);
+}
+
+std::optional<int16_t> ToInt16(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double r = RoundHalfEven(value);
+    if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int16_t>(r);
+}
+
+std::optional<int16_t> TextToInt16(std::string_view text) {
+    const auto v = ToDouble(text);
+    if (!v) return std::nullopt;
+    return ToInt16(*v);
+}
+
+std::string FormatFixed2(double value) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    Decimal d = ToDecimal(value);
+    RoundDigits(d, d.exp10 + 3, Tie::AwayFromZero);
+    std::string out;
+    if (d.length == 0) return "0.00";
+    if (d.negative) out += '-';
+    if (d.exp10 < 0) {
+        out += '0';
+    } else {
+        for (int place = d.exp10; place >= 0; --place) out += DigitAt(d, place);
+    }
+    out += '.';
+    out += DigitAt(d, -1);
+    out += DigitAt(d, -2);
+    return out;
+}
+
+}  // namespace velmora

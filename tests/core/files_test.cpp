@@ -1,0 +1,229 @@
+#include "core/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+
+#include "core/Course.h"
+#include "core/MouseCursor.h"
+#include "tests/support/Fakes.h"
+
+using namespace velmora;
+using velmora::test::ReadBytes;
+using velmora::test::TempDir;
+using velmora::test::WriteBytes;
+
+namespace {
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+fs::perms Perms(const fs::path& p) { return fs::status(p).permissions(); }
+
+// Makes writes beyond a few bytes fail with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(ResolveNoCase, FindsExistingSpellingAndKeepsGivenOneForMissingParts) {
+    TempDir dir;
+    const fs::path base = dir.path();
+    fs::create_directories(base / "sessiondata");
+    WriteBytes(base / "Config.CSV", "x");
+    WriteBytes(base / "sessiondata" / "L2401011200.csv", "x");
+
+    EXPECT_EQ(ResolveNoCase(base, "Config.csv"), base / "Config.CSV");
+    EXPECT_EQ(ResolveNoCase(base, "config.csv"), base / "Config.CSV");
+    EXPECT_EQ(ResolveNoCase(base, "SessionData"), base / "sessiondata");
+    EXPECT_EQ(ResolveNoCase(base, "SessionData/l2401011200.CSV"),
+              base / "sessiondata" / "L2401011200.csv");
+    EXPECT_EQ(ResolveNoCase(base, "SessionData/Missing/x.csv"),
+              base / "sessiondata" / "Missing" / "x.csv");
+    EXPECT_EQ(ResolveNoCase(base, "RemoteID.csv"), base / "RemoteID.csv");
+
+    // An exact spelling wins over another case of the same name.
+    WriteBytes(base / "config.csv", "y");
+    EXPECT_EQ(ResolveNoCase(base, "config.csv"), base / "config.csv");
+    EXPECT_EQ(ResolveNoCase(base, "Config.CSV"), base / "Config.CSV");
+}
+
+TEST(ResolveNoCase, CourseFileAndWholePaths) {
+    TempDir dir;
+    const fs::path base = dir.path();
+    fs::create_directories(base / "CLASSES" / "Bio101" / "Images");
+    WriteBytes(base / "CLASSES" / "Bio101" / "RemoteID.CSV", "");
+
+    Course course;
+    course.CoursePath = base / "CLASSES" / "Bio101";
+    EXPECT_EQ(course.CourseFile("remoteid.csv"), base / "CLASSES" / "Bio101" / "RemoteID.CSV");
+    EXPECT_EQ(course.CourseFile("images/a.jpg"), base / "CLASSES" / "Bio101" / "Images" / "a.jpg");
+
+    EXPECT_EQ(ResolveExisting(base / "Classes" / "bio101" / "remoteid.csv"),
+              base / "CLASSES" / "Bio101" / "RemoteID.CSV");
+    // An empty file counts; a folder and a missing file do not.
+    EXPECT_TRUE(FileExists(base / "classes" / "BIO101" / "RemoteID.csv"));
+    EXPECT_FALSE(FileExists(base / "Classes" / "Bio101" / "Images"));
+    EXPECT_FALSE(FileExists(base / "Classes" / "Bio101" / "Config.csv"));
+    EXPECT_FALSE(FileExists(fs::path()));
+}
+
+TEST(EnsureFolder, ReusesFoldersOfAnotherCaseAtEveryLevel) {
+    TempDir dir;
+    const fs::path base = dir.path();
+    fs::create_directories(base / "classes" / "Bio101");
+
+    EXPECT_TRUE(EnsureFolder(base / "Classes" / "BIO101" / "Images" / "Q"));
+    EXPECT_EQ(Names(base), std::set<std::string>{"classes"});
+    EXPECT_EQ(Names(base / "classes"), std::set<std::string>{"Bio101"});
+    EXPECT_TRUE(fs::is_directory(base / "classes" / "Bio101" / "Images" / "Q"));
+    EXPECT_TRUE(EnsureFolder(base / "classes" / "bio101" / "images"));
+    EXPECT_EQ(Names(base / "classes" / "Bio101"), std::set<std::string>{"Images"});
+
+    // A file standing where a folder should be.
+    WriteBytes(base / "Reports", "not a folder");
+    EXPECT_FALSE(EnsureFolder(base / "reports" / "x"));
+}
+
+TEST(ReadFileBytes, KeepsEveryByte) {
+    TempDir dir;
+    const std::string bytes("a\r\nb\nc\rd\0\xE9", 10);
+    WriteBytes(dir.path() / "f.csv", bytes);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "f.csv"), bytes);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "missing.csv"), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir.path()), std::nullopt);
+}
+
+TEST(WriteFileSafely, CreatesOrReplacesAndKeepsNameAndMode) {
+    TempDir dir;
+    const fs::path base = dir.path();
+
+    EXPECT_EQ(WriteFileSafely(base / "New.csv", "one\r\ntwo"), WriteStatus::Ok);
+    EXPECT_EQ(ReadBytes(base / "New.csv"), "one\r\ntwo");
+
+    WriteBytes(base / "Config.CSV", "old content that is longer");
+    fs::permissions(base / "Config.CSV", fs::perms(0640));
+    EXPECT_EQ(WriteFileSafely(base / "config.csv", "new"), WriteStatus::Ok);
+    EXPECT_EQ(ReadBytes(base / "Config.CSV"), "new");
+    EXPECT_EQ(Perms(base / "Config.CSV"), fs::perms(0640));
+
+    // Folders of another case are found as well; an empty content empties the file.
+    fs::create_directories(base / "sessiondata");
+    WriteBytes(base / "sessiondata" / "L1.csv", "x");
+    EXPECT_EQ(WriteFileSafely(base / "SessionData" / "L1.csv", ""), WriteStatus::Ok);
+    EXPECT_EQ(ReadBytes(base / "sessiondata" / "L1.csv"), "");
+
+    EXPECT_EQ(Names(base), (std::set<std::string>{"Config.CSV", "New.csv", "sessiondata"}));
+    EXPECT_EQ(Names(base / "sessiondata"), std::set<std::string>{"L1.csv"});
+}
+
+TEST(WriteFileSafely, FailureMidwayLeavesOldFileWhole) {
+    TempDir dir;
+    const fs::path target = dir.path() / "RemoteID.csv";
+    WriteBytes(target, "#1,A\r\n#2,B");
+    const std::string big(64 * 1024, 'x');
+    WriteStatus status;
+    {
+        FileSizeLimit limit(4096);
+        status = WriteFileSafely(target, big);
+    }
+    EXPECT_EQ(status, WriteStatus::Failed);
+    EXPECT_EQ(ReadBytes(target), "#1,A\r\n#2,B");
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"RemoteID.csv"});
+}
+
+TEST(WriteFileSafely, ReadOnlyTargetIsRefusedUntouched) {
+    TempDir dir;
+    const fs::path target = dir.path() / "L2401011200.csv";
+    WriteBytes(target, "old");
+    fs::permissions(target, fs::perms(0444));
+    // Refused also when the process could write anyway (as root).
+    EXPECT_EQ(WriteFileSafely(dir.path() / "l2401011200.CSV", "new"), WriteStatus::ReadOnly);
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(Perms(target), fs::perms(0444));
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"L2401011200.csv"});
+}
+
+TEST(WriteFileSafely, MissingFolderOrFolderTargetFails) {
+    TempDir dir;
+    EXPECT_EQ(WriteFileSafely(dir.path() / "NoSuch" / "x.csv", "x"), WriteStatus::Failed);
+    EXPECT_FALSE(fs::exists(dir.path() / "NoSuch"));
+    fs::create_directory(dir.path() / "Images");
+    EXPECT_EQ(WriteFileSafely(dir.path() / "images", "x"), WriteStatus::Failed);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Images"));
+}
+
+TEST(ReplaceFile, MovesOverAFileOfAnyCase) {
+    TempDir dir;
+    const fs::path base = dir.path();
+    fs::create_directories(base / "SessionData");
+    fs::create_directories(base / "Images");
+    WriteBytes(base / "SessionData" / "L1_Q1.jpg", "new");
+    WriteBytes(base / "Images" / "L1_Q1.JPG", "old");
+
+    EXPECT_TRUE(ReplaceFile(base / "SessionData" / "L1_Q1.jpg", base / "images" / "L1_Q1.jpg"));
+    EXPECT_EQ(Names(base / "Images"), std::set<std::string>{"L1_Q1.jpg"});
+    EXPECT_EQ(ReadBytes(base / "Images" / "L1_Q1.jpg"), "new");
+    EXPECT_TRUE(Names(base / "SessionData").empty());
+
+    // A missing source moves nothing and deletes nothing.
+    EXPECT_FALSE(ReplaceFile(base / "SessionData" / "L1_Q1.jpg", base / "Images" / "L1_Q1.jpg"));
+    EXPECT_EQ(ReadBytes(base / "Images" / "L1_Q1.jpg"), "new");
+}
+
+TEST(FolderName, LastComponent) {
+    EXPECT_EQ(FolderName("/home/x/Classes/Bio 101"), "Bio 101");
+    EXPECT_EQ(FolderName("/home/x/Classes/Bio101/"), "Bio101");
+    EXPECT_EQ(FolderName("Course"), "Course");
+}
+
+namespace {
+
+class RecordingCursor : public CursorControl {
+public:
+    CursorShape Current() const override { return current; }
+    void Set(CursorShape shape) override { current = shape; }
+    CursorShape current = CursorShape::Hand;
+};
+
+}  // namespace
+
+TEST(MouseCursor, RestoresThePointerInForceBeforeTheFirstSet) {
+    RecordingCursor cursor;
+    {
+        CMouseCursor busy(&cursor);
+        busy.SetCursor(CursorShape::Busy);
+        busy.SetCursor(CursorShape::Busy);
+        EXPECT_EQ(cursor.current, CursorShape::Busy);
+    }
+    EXPECT_EQ(cursor.current, CursorShape::Hand);
+    {
+        CMouseCursor unused(&cursor);
+        cursor.current = CursorShape::Arrow;
+    }
+    EXPECT_EQ(cursor.current, CursorShape::Arrow);  // nothing remembered, nothing restored
+}
