@@ -30,9 +30,12 @@ enum AnswerCode : int16_t {
 struct ConfigParamRec {
     std::string Name;
     std::string Value;
-    // What the file's line holds from its third field on, kept as read ("," joined) so a
-    // rewrite gives it back unchanged.
+    // What the file's line holds from its third field on, exactly as read (quotes and all), so
+    // a rewrite gives it back unchanged; empty for an entry without a third field.
     std::string Extra;
+    // Lines of the file just before this entry that hold no setting (blank or a single field),
+    // kept so a rewrite never drops a line.
+    std::vector<std::string> LinesBefore;
 };
 
 struct RegistrationRec {
@@ -116,7 +119,8 @@ struct Course {
     // Config.csv
     std::vector<ConfigParamRec> ConfigParams = std::vector<ConfigParamRec>(kMaxConfigParams + 1);
     int ConfigParamCount = 0;
-    // Usable lines past the table's 99 entries, kept so a rewrite never drops them.
+    // The file's lines after the last entry of the table (also usable lines past its 99
+    // entries), kept as read so a rewrite never drops them.
     std::vector<std::string> ConfigOverflowLines;
 
     // RemoteID.csv
@@ -135,6 +139,8 @@ struct Course {
     std::unordered_map<std::string, int> RosterIndex;
     std::vector<std::string> RosterIDs = std::vector<std::string>(kRosterLastIndex + 1);
     int RosterIDCount = 0;
+    // Set when a student could not be added to the full roster (the user is told once).
+    bool RosterFullWarned = false;
 
     // Gradebook.
     std::vector<StudentRec> Students = std::vector<StudentRec>(kMaxStudents + 1);

@@ -19,5 +19,7 @@ std::string GetRosterStudentID(const Course& course, int index);
 void LoadGeneralRoster(Course& course, const std::filesystem::path& path);
 void StripRosterQuotes(Course& course);
 void ClearRosterRecords(Course& course);
+// Rebuilds the student-ID index after the roster was written outside these functions.
+void ReindexRoster(Course& course);
 
 }  // namespace velmora
