@@ -1,1 +1,296 @@
-int main() { return 0; }
+// Loading benchmark: builds large synthetic courses and times loading every session into the
+// gradebook and rewriting every session file. Each course runs in a child process of its own, so
+// the peak memory figure belongs to that course alone.
+//
+// Exits non-zero only when something fails (a course cannot be written, a child crashes); slow
+// figures or unexpected totals are printed, never fatal.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/Course.h"
+#include "core/CourseSystem.h"
+#include "core/Gradebook.h"
+#include "core/GradebookView.h"
+#include "core/Registrations.h"
+#include "platform/Cursor.h"
+#include "platform/Messages.h"
+#include "platform/Progress.h"
+#include "tools/CourseGenerator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::Course;
+
+class QuietMessages : public velmora::MessageBoxes {
+public:
+    velmora::MsgResult Show(const std::string& text, const std::string& title,
+                            velmora::MsgButtons, velmora::MsgIcon) override {
+        ++shown;
+        if (first.empty()) first = title + ": " + text.substr(0, 120);
+        return velmora::MsgResult::Ok;
+    }
+    int shown = 0;
+    std::string first;
+};
+
+class QuietProgress : public velmora::ProgressWindow {
+public:
+    void ShowProgressMessage(const std::string&) override {}
+    void Show() override {}
+    void DrawProgressBar(int32_t, int32_t) override {}
+    void Unload() override {}
+};
+
+class QuietCursor : public velmora::CursorControl {
+public:
+    velmora::CursorShape Current() const override { return shape; }
+    void Set(velmora::CursorShape s) override { shape = s; }
+    velmora::CursorShape shape = velmora::CursorShape::Default;
+};
+
+class QuietView : public velmora::GradebookView {
+public:
+    void ClearTable() override {}
+    void UpdateTable() override {}
+    int DisplayMode() const override { return 1; }
+    int PageNo() const override { return page; }
+    void SetPageNo(int p) override { page = p; }
+    void SetMaxPages(int) override {}
+    void SetStudentScrollRange(int, int, int) override {}
+    void HideStudentScroll() override {}
+    int page = 0;
+};
+
+struct BenchCase {
+    const char* Label;
+    int Students;
+    int Sessions;
+    int Questions;
+};
+
+// What a child reports back through its pipe.
+struct BenchResult {
+    double GenerateSeconds = 0;
+    double LoadSeconds = 0;
+    double UpdateSeconds = 0;
+    double SessionMegabytes = 0;
+    long PeakAfterLoadKb = 0;
+    long PeakAfterUpdateKb = 0;
+    int SessionCount = 0;
+    int StudentCount = 0;
+    int TotalMismatches = 0;
+    int MismatchesAfterUpdate = 0;
+    int Messages = 0;
+    char FirstMessage[160] = {};
+    int Failed = 0;
+    char Error[160] = {};
+};
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void CopyText(char* target, size_t size, const std::string& text) {
+    std::snprintf(target, size, "%s", text.c_str());
+}
+
+int CountMismatches(const Course& course, const velmora::tools::GeneratedCourse& expected) {
+    int mismatches = 0;
+    size_t found = 0;
+    for (int i = 1; i <= course.StudentCount && i < static_cast<int>(course.Students.size()); ++i) {
+        const velmora::StudentRec& row = course.Students[static_cast<size_t>(i)];
+        auto it = expected.ExpectedTotals.find(row.StudentID);
+        if (it == expected.ExpectedTotals.end()) {
+            ++mismatches;
+            continue;
+        }
+        ++found;
+        const double diff = row.Score[0] - it->second;
+        if (diff > 1e-9 || diff < -1e-9) ++mismatches;
+    }
+    mismatches += static_cast<int>(expected.ExpectedTotals.size() - found);
+    return mismatches;
+}
+
+BenchResult RunCase(const BenchCase& bench, const fs::path& folder) {
+    BenchResult result;
+    velmora::tools::CourseGeneratorOptions options;
+    options.Folder = folder;
+    options.Students = bench.Students;
+    options.Sessions = bench.Sessions;
+    options.Questions = bench.Questions;
+    options.Seed = 2024;
+    options.RegisteredFraction = 1.0;
+    options.WriteRoster = true;
+    options.AttendanceRate = 1.0;
+
+    auto start = std::chrono::steady_clock::now();
+    const velmora::tools::GeneratedCourse generated = velmora::tools::GenerateCourse(options);
+    result.GenerateSeconds = SecondsSince(start);
+    result.SessionMegabytes = static_cast<double>(generated.SessionBytes) / 1e6;
+
+    QuietMessages messages;
+    QuietProgress progress;
+    QuietCursor cursor;
+    QuietView view;
+    auto course = std::make_unique<Course>();
+    course->ProgramFolder = folder;
+    course->CoursePath = folder;
+    course->Messages = &messages;
+    course->Progress = &progress;
+    course->Cursor = &cursor;
+    course->View = &view;
+
+    // The part of start-up that loading relies on: settings, registrations, roster.
+    velmora::ReadConfigFile(*course);
+    velmora::LoadRemoteIDFile(*course, course->CourseFile("SessionData/RemoteID.csv"));
+    velmora::SelectCourseSystem(*course, velmora::GetConfigValue(*course, "CMS", "General"));
+
+    start = std::chrono::steady_clock::now();
+    velmora::LoadSessionData(*course);
+    result.LoadSeconds = SecondsSince(start);
+    result.PeakAfterLoadKb = PeakKb();
+    result.SessionCount = course->SessionCount;
+    result.StudentCount = course->StudentCount;
+    result.TotalMismatches = CountMismatches(*course, generated);
+
+    start = std::chrono::steady_clock::now();
+    velmora::UpdateLectures(*course, "", "", false, true);
+    result.UpdateSeconds = SecondsSince(start);
+    result.PeakAfterUpdateKb = PeakKb();
+
+    // The rewritten files must score as before (untimed).
+    velmora::LoadSessionData(*course);
+    result.MismatchesAfterUpdate = CountMismatches(*course, generated);
+
+    result.Messages = messages.shown;
+    CopyText(result.FirstMessage, sizeof result.FirstMessage, messages.first);
+    return result;
+}
+
+// Runs one case in a child process; false when the child failed.
+bool RunInChild(const BenchCase& bench, BenchResult& result) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::perror("pipe");
+        return false;
+    }
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        BenchResult child;
+        const fs::path folder = fs::temp_directory_path() /
+                                ("velmora-bench-" + std::to_string(getpid()) + "-" + bench.Label);
+        try {
+            fs::remove_all(folder);
+            child = RunCase(bench, folder);
+        } catch (const std::exception& e) {
+            child.Failed = 1;
+            CopyText(child.Error, sizeof child.Error, e.what());
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        const ssize_t written = write(fds[1], &child, sizeof child);
+        close(fds[1]);
+        _exit(written == static_cast<ssize_t>(sizeof child) ? 0 : 1);
+    }
+    close(fds[1]);
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&result);
+    while (got < sizeof result) {
+        const ssize_t n = read(fds[0], bytes + got, sizeof result - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("%-14s the benchmark process failed (%s)\n", bench.Label,
+                    WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "no result");
+        return false;
+    }
+    if (result.Failed) {
+        std::printf("%-14s error: %s\n", bench.Label, result.Error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<BenchCase> cases = {
+        {"1000x60x30", 1000, 60, 30},
+        {"2000x99x20", 2000, 99, 20},
+        {"4000x99x20", 4000, 99, 20},
+    };
+    std::printf("%-14s %8s %8s %9s %8s %9s %9s %9s  %s\n", "course", "MB", "gen s", "load s",
+                "load MB/s", "update s", "upd MB/s", "peak MB", "loaded");
+    bool ok = true;
+    double load2000 = 0;
+    double load4000 = 0;
+    double update2000 = 0;
+    double update4000 = 0;
+    for (const BenchCase& bench : cases) {
+        BenchResult r;
+        if (!RunInChild(bench, r)) {
+            ok = false;
+            continue;
+        }
+        auto rate = [&](double seconds) { return seconds > 0 ? r.SessionMegabytes / seconds : 0.0; };
+        std::printf("%-14s %8.1f %8.2f %9.3f %9.1f %9.3f %9.1f %9.1f  %d sessions, %d rows, %s\n",
+                    bench.Label, r.SessionMegabytes, r.GenerateSeconds, r.LoadSeconds,
+                    rate(r.LoadSeconds), r.UpdateSeconds, rate(r.UpdateSeconds),
+                    static_cast<double>(r.PeakAfterUpdateKb) / 1024.0, r.SessionCount,
+                    r.StudentCount,
+                    r.TotalMismatches == 0 ? "totals as expected"
+                                           : (std::to_string(r.TotalMismatches) +
+                                              " rows with unexpected totals")
+                                                 .c_str());
+        std::printf("%-14s peak after load %.1f MB; after the rewrite %s\n", "",
+                    static_cast<double>(r.PeakAfterLoadKb) / 1024.0,
+                    r.MismatchesAfterUpdate == 0
+                        ? "totals unchanged"
+                        : (std::to_string(r.MismatchesAfterUpdate) + " rows with other totals")
+                              .c_str());
+        if (r.Messages > 0)
+            std::printf("%-14s %d message box(es); first: %s\n", "", r.Messages, r.FirstMessage);
+        if (bench.Students == 2000) {
+            load2000 = r.LoadSeconds;
+            update2000 = r.UpdateSeconds;
+        }
+        if (bench.Students == 4000) {
+            load4000 = r.LoadSeconds;
+            update4000 = r.UpdateSeconds;
+        }
+    }
+    if (load2000 > 0 && load4000 > 0)
+        std::printf("4000/2000 time ratio: load %.2f, update %.2f (2.0 = linear)\n",
+                    load4000 / load2000, update2000 > 0 ? update4000 / update2000 : 0.0);
+    return ok ? 0 : 1;
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Course.h"
 
@@ -25,6 +26,9 @@ bool IsWebVotingEnabled(const std::filesystem::path& courseFolder);
 // The course folder for a chosen item: the item with every "(*)" removed and trimmed.
 std::filesystem::path CourseFolderForItem(const std::filesystem::path& classesFolder,
                                           std::string_view item);
+// Creates SessionData, Reports and Images in the course folder (in that order) when missing;
+// a folder that cannot be created is left to the windows that need it.
+void EnsureCourseFolders(const std::filesystem::path& coursePath);
 
 // Renames Roster.txt.txt and class.txt.txt; shows its own messages.
 void FixRosterFileNames(Course& course);

@@ -1,0 +1,491 @@
+#include "core/Gradebook.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/GradebookView.h"
+#include "core/MouseCursor.h"
+#include "core/Registrations.h"
+#include "core/Roster.h"
+#include "core/Scoring.h"
+#include "core/SessionFile.h"
+#include "core/Text.h"
+#include "platform/Messages.h"
+#include "platform/Progress.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kUnregisteredRemote = "Unregistered";
+constexpr int kMultipleEntryCount = kMaxMultipleRemoteEntries + 1;  // entries 0..4000
+
+// Rows, students and the warning list are matched on the trimmed, upper-cased ID.
+std::string IdKey(std::string_view id) { return UpperCase(Trim(id)); }
+
+bool BeginsWithHash(const std::string& id) { return !id.empty() && id.front() == '#'; }
+
+// VB Mid$ with a 1-based start: never reads past the text.
+std::string_view MidText(std::string_view text, std::size_t start, std::size_t length) {
+    if (start < 1 || start > text.size()) return {};
+    return text.substr(start - 1, length);
+}
+
+void ShowProgress(Course& course, const std::string& text) {
+    if (course.Progress) course.Progress->ShowProgressMessage(text);
+}
+
+void DrawBar(Course& course, int value, int maximum) {
+    if (course.Progress && maximum > 0) course.Progress->DrawProgressBar(value, maximum);
+}
+
+void ShowMessage(Course& course, const std::string& text, const std::string& title, MsgIcon icon) {
+    if (course.Messages) course.Messages->Show(text, title, MsgButtons::Ok, icon);
+}
+
+std::filesystem::path SessionDataFolder(const Course& course) {
+    return course.CourseFile("SessionData");
+}
+
+// Lookups kept for one load (or one merge called from outside a load): the gradebook row of
+// each student, the warning entry of each student, and each student's registered remotes.
+struct MergeState {
+    std::unordered_map<std::string, int> rows;
+    std::unordered_map<std::string, int> multipleEntries;
+    int multipleNext = 0;  // the first entry with a blank StudentID
+    std::unordered_map<std::string, std::string> clickers;
+    bool studentsFullWarned = false;
+    bool multipleFullWarned = false;
+};
+
+void IndexRows(const Course& course, MergeState& state) {
+    state.rows.clear();
+    state.rows.reserve(static_cast<std::size_t>(course.StudentCount) * 2);
+    const int last = std::min(course.StudentCount, kMaxStudents);
+    for (int i = 1; i <= last; ++i) state.rows.emplace(IdKey(course.Students[i].StudentID), i);
+}
+
+// The list is filled from entry 0 without gaps, so the walk of AddMultipleRazarazEntry only
+// ever reaches the entries before the first blank one.
+void IndexMultipleEntries(const Course& course, MergeState& state) {
+    state.multipleEntries.clear();
+    const int last = std::min<int>(kMultipleEntryCount, course.MultipleRazarazList.size());
+    int i = 0;
+    for (; i < last; ++i) {
+        const std::string key = IdKey(course.MultipleRazarazList[i].StudentID);
+        if (key.empty()) break;
+        state.multipleEntries.emplace(key, i);
+    }
+    state.multipleNext = i;
+}
+
+MergeState StateFor(const Course& course) {
+    MergeState state;
+    IndexRows(course, state);
+    IndexMultipleEntries(course, state);
+    return state;
+}
+
+// Appends a blank row; 0 when the gradebook is full (reported once per state).
+int AddRow(Course& course, MergeState& state, const std::string& studentId,
+           const std::string& remoteId) {
+    if (course.StudentCount >= kMaxStudents) {
+        if (!state.studentsFullWarned) {
+            state.studentsFullWarned = true;
+            ShowMessage(course,
+                        "Too many students, only able to load the first " +
+                            std::to_string(kMaxStudents),
+                        "", MsgIcon::None);
+        }
+        return 0;
+    }
+    const int row = ++course.StudentCount;
+    StudentRec& rec = course.Students[row];
+    rec.StudentID = studentId;
+    rec.RemoteID = remoteId;
+    // The whole row is cleared: a row left over from an earlier, larger load must not carry
+    // old columns into this one.
+    rec.Score.fill(0);
+    rec.Present.fill(false);
+    state.rows.emplace(IdKey(studentId), row);
+    return row;
+}
+
+// Fills or extends the student's warning entry; false when the list is full.
+bool AddMultipleEntry(Course& course, MergeState& state, std::string_view studentId,
+                      std::string_view clickers, std::string_view sessionLabel) {
+    const std::string key = IdKey(studentId);
+    auto found = key.empty() ? state.multipleEntries.end() : state.multipleEntries.find(key);
+    if (found == state.multipleEntries.end()) {
+        if (state.multipleNext >= kMultipleEntryCount ||
+            state.multipleNext >= static_cast<int>(course.MultipleRazarazList.size()))
+            return false;
+        MultipleRazarazRec& entry = course.MultipleRazarazList[state.multipleNext];
+        entry.StudentID = std::string(studentId);
+        entry.Razarazs = std::string(clickers);
+        entry.Sessions = std::string(sessionLabel);
+        // A blank ID leaves the entry blank, so the next student fills the same entry.
+        if (!key.empty()) state.multipleEntries.emplace(key, state.multipleNext++);
+        return true;
+    }
+    MultipleRazarazRec& entry = course.MultipleRazarazList[found->second];
+    entry.Sessions += ",";
+    entry.Sessions += sessionLabel;
+    std::size_t start = 0;
+    while (start <= clickers.size()) {
+        std::size_t comma = clickers.find(',', start);
+        if (comma == std::string_view::npos) comma = clickers.size();
+        const std::string_view part = clickers.substr(start, comma - start);
+        if (!part.empty() && !ContainsNoCase(entry.Razarazs, part)) {
+            entry.Razarazs += ",";
+            entry.Razarazs += part;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+const std::string& StudentClickers(Course& course, MergeState& state, const std::string& id) {
+    const std::string key = IdKey(id);
+    auto found = state.clickers.find(key);
+    if (found != state.clickers.end()) return found->second;
+    std::string list = GetStudentRemoteIDs(course, id);
+    if (!list.empty() && list.back() == ',') list.pop_back();
+    return state.clickers.emplace(key, std::move(list)).first->second;
+}
+
+void RecordSecondRecord(Course& course, MergeState& state, const std::string& studentId, int k) {
+    const std::string clickers = StudentClickers(course, state, studentId);
+    const std::string label = GetSessionLabel(course, k);
+    if (!AddMultipleEntry(course, state, studentId, clickers, label) &&
+        !state.multipleFullWarned) {
+        state.multipleFullWarned = true;
+        ShowMessage(course,
+                    "Too many students with multiple remotes, only able to list the first " +
+                        std::to_string(kMultipleEntryCount),
+                    "", MsgIcon::None);
+    }
+    course.MultipleRazarazWarning += studentId + " " + label + kCrLf;
+}
+
+void MergeSession(Course& course, int k, MergeState& state) {
+    if (k < 0 || k > kMaxSessions) return;
+    ComputeSessionScores(course);
+    LoadedSession& session = course.Session;
+    const int voteCount = std::min<int>(session.VoteRecCount,
+                                        static_cast<int>(session.VoteRecs.size()) - 1);
+    for (int r = 1; r <= voteCount; ++r) {
+        const VoteRec& vote = session.VoteRecs[r];
+        int row = 0;
+        auto found = state.rows.find(IdKey(vote.StudentID));
+        if (found != state.rows.end()) {
+            row = found->second;
+        } else {
+            row = AddRow(course, state, vote.StudentID, vote.RemoteID);
+            if (row == 0) continue;
+            if (!BeginsWithHash(vote.StudentID))
+                SetRosterRemote(course, vote.StudentID, vote.RemoteID, true);
+        }
+        StudentRec& student = course.Students[row];
+        if (student.Present[k]) {
+            // A second remote of the same student in this session: the first record counts.
+            RecordSecondRecord(course, state, vote.StudentID, k);
+            continue;
+        }
+        student.Score[k] = vote.Answers.empty() ? 0.0 : vote.Answers[0].Score;
+        student.Present[k] = true;
+        student.Score[0] += student.Score[k];
+    }
+}
+
+// AddRow clears every column of a new row, which covers the sessions loaded so far.
+void AddRosterStudents(Course& course, MergeState& state) {
+    const int last = std::min<int>(kRosterLastIndex, static_cast<int>(course.Roster.size()) - 1);
+    for (int i = 0; i <= last; ++i) {
+        const std::string& id = course.Roster[i].StudentID;
+        if (Trim(id).empty()) continue;
+        if (state.rows.count(IdKey(id))) continue;
+        if (AddRow(course, state, id, kUnregisteredRemote) == 0) return;
+    }
+}
+
+std::string MultipleRemoteWarningText(const Course& course) {
+    std::string text;
+    text += "Warning! The student(s) below appear to be registered to multiple remotes used in "
+            "the following session (also listed).";
+    text += kCrLf;
+    text += "Often, this occurs when a student is inadvertently registered to the wrong clicker.";
+    text += kCrLf;
+    text += kCrLf;
+    text += "To resolve this problem:";
+    text += kCrLf;
+    text += "1.Find the below listed student(s) on the main screen of Velmora.";
+    text += kCrLf;
+    text += "2.Click on the student's name to view all clickers registered to that student.";
+    text += kCrLf;
+    text += "3.Confirm the correct ID with the student, and remove the incorrect clicker ID.";
+    text += kCrLf;
+    text += kCrLf;
+    text += "If you have questions or are unsure about how to proceed, contact ";
+    text += kSupportAddress;
+    text += " for additional assistance.";
+    text += kCrLf;
+    text += kCrLf;
+    text += "SrNo   StudentID          Registered Razaraz(s)             Affected Session(s)";
+    text += kCrLf;
+    text += BuildMultipleRazarazReport(course);
+    return text;
+}
+
+}  // namespace
+
+SessionListing ListSessionFiles(const Course& course) {
+    SessionListing listing;
+    const std::filesystem::path folder = SessionDataFolder(course);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return listing;
+    std::vector<std::string> names;
+    for (const auto& entry : it) {
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError)) continue;
+        std::string name = entry.path().filename().string();
+        // The pattern L*.csv, matched without regard to case.
+        if (name.size() < 5 || (name.front() != 'L' && name.front() != 'l')) continue;
+        if (UpperCase(name.substr(name.size() - 4)) != ".CSV") continue;
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    for (auto& name : names) {
+        if (static_cast<int>(listing.Names.size()) == kMaxSessions) {
+            listing.TooMany = true;
+            break;
+        }
+        if (name.size() == 15) listing.Names.push_back(std::move(name));
+    }
+    return listing;
+}
+
+void LoadSessionData(Course& course) {
+    ClearMultipleRazarazList(course);
+    CMouseCursor busy(course.Cursor);
+    busy.SetCursor(CursorShape::Busy);
+
+    ClearGradebook(course);
+    course.MultipleRazarazWarning.clear();
+    if (course.View) course.View->ClearTable();
+
+    const SessionListing listing = ListSessionFiles(course);
+    if (listing.TooMany)
+        ShowMessage(course,
+                    "Too many log files, only able to load the first " +
+                        std::to_string(kMaxSessions),
+                    "", MsgIcon::None);
+
+    course.StudentCount = 0;
+    course.SessionCount = 0;
+    if (course.Progress) course.Progress->Show();
+    ShowProgress(course, "Loading Session Data");
+
+    MergeState state;  // the gradebook is empty: nothing to index yet
+    const int count = static_cast<int>(listing.Names.size());
+    const std::filesystem::path folder = SessionDataFolder(course);
+    for (int i = 1; i <= count; ++i) {
+        ShowProgress(course, "Loading Session Data in Memory - " + std::to_string(i) + " Of " +
+                                 std::to_string(count + 1));
+        DrawBar(course, i, count);
+        const std::string& name = listing.Names[i - 1];
+        LoadSessionFile(course, folder / name);
+        if (course.Session.QuestionCount <= 0) continue;
+        const int k = ++course.SessionCount;
+        course.SessionFiles[k] = name;
+        course.SessionNames[k] = course.Session.Questions.empty()
+                                     ? std::string()
+                                     : course.Session.Questions[0].Name;
+        MergeSession(course, k, state);
+    }
+
+    DrawBar(course, count, count);
+    ShowProgress(course, "Adding Unregistered Students..");
+    AddRosterStudents(course, state);
+
+    if (course.View) {
+        course.View->SetPageNo(0);
+        if (course.SessionCount > 4) {
+            course.View->SetMaxPages(course.SessionCount);
+            course.View->SetPageNo(course.SessionCount - 4);
+        }
+        if (course.StudentCount + 1 > 6)
+            course.View->SetStudentScrollRange(0, course.StudentCount - 6, 5);
+        else
+            course.View->HideStudentScroll();
+    }
+
+    ShowProgress(course, "Sorting Data");
+    SortStudents(course);
+
+    if (course.MultipleRazarazWarning.find(kCrLf) != std::string::npos)
+        ShowMessage(course, MultipleRemoteWarningText(course),
+                    "Warning - Multiple clickers Registered with one Student", MsgIcon::Exclamation);
+
+    if (course.View) course.View->UpdateTable();
+    ShowProgress(course, "");
+    if (course.Progress) course.Progress->Unload();
+}
+
+void ClearGradebook(Course& course) {
+    const int rows = std::min(course.StudentCount, kMaxStudents);
+    const int columns = std::min(course.SessionCount, kMaxSessions);
+    for (int i = 1; i <= rows; ++i) {
+        StudentRec& rec = course.Students[i];
+        rec.StudentID.clear();
+        for (int k = 0; k <= columns; ++k) {
+            rec.Score[k] = 0;
+            rec.Present[k] = false;
+        }
+    }
+}
+
+void MergeSessionIntoGradebook(Course& course, int k) {
+    MergeState state = StateFor(course);
+    MergeSession(course, k, state);
+}
+
+void AddUnregisteredStudents(Course& course, int /*n*/) {
+    MergeState state = StateFor(course);
+    AddRosterStudents(course, state);
+}
+
+void SortStudents(Course& course) {
+    const int mode = course.View ? course.View->DisplayMode() : 0;
+    const int count = std::min(course.StudentCount, kMaxStudents);
+    if (count < 2) return;
+
+    std::vector<std::string> keys(static_cast<std::size_t>(count) + 1);
+    if (mode == 0) {
+        for (int i = 1; i <= count; ++i) {
+            const RosterRec entry = GetRosterStudent(course, course.Students[i].StudentID);
+            std::string last = Trim(entry.LastName);
+            std::string first = Trim(entry.FirstName);
+            std::replace(last.begin(), last.end(), ' ', '_');
+            std::replace(first.begin(), first.end(), ' ', '_');
+            keys[i] = UpperCase(last + "  " + first + " " + entry.StudentID);
+        }
+    }
+
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) order[i] = i + 1;
+    const auto& rows = course.Students;
+    // std::string compares by unsigned character codes, as the order of the file names does.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::string& idA = rows[a].StudentID;
+        const std::string& idB = rows[b].StudentID;
+        const bool hashA = BeginsWithHash(idA);
+        const bool hashB = BeginsWithHash(idB);
+        if (hashA != hashB) return !hashA;
+        if (hashA || mode == 1) return idA < idB;
+        if (mode == 0) return keys[a] < keys[b];
+        return false;
+    });
+
+    std::vector<StudentRec> sorted;
+    sorted.reserve(order.size());
+    for (int from : order) sorted.push_back(std::move(course.Students[from]));
+    for (int i = 0; i < count; ++i) course.Students[i + 1] = std::move(sorted[i]);
+}
+
+void AddMultipleRazarazEntry(Course& course, std::string_view studentId, std::string_view clickers,
+                             std::string_view sessionLabel) {
+    MergeState state;
+    IndexMultipleEntries(course, state);
+    AddMultipleEntry(course, state, studentId, clickers, sessionLabel);
+}
+
+std::string BuildMultipleRazarazReport(const Course& course) {
+    std::vector<std::string> lines;
+    const int last = std::min<int>(kMultipleEntryCount, course.MultipleRazarazList.size());
+    for (int i = 0; i < last; ++i) {
+        const MultipleRazarazRec& entry = course.MultipleRazarazList[i];
+        if (Trim(entry.StudentID).empty()) continue;
+        const std::size_t n = lines.size() + 1;
+        std::string line = PadRight(std::to_string(n), 10);
+        line += PadRight(LeftText(entry.StudentID, 12), 20);
+        line += PadRight(LeftText(entry.Razarazs, n == 1 ? 17 : 21), 29);
+        line += entry.Sessions;
+        lines.push_back(std::move(line));
+    }
+    return JoinLines(lines, false);
+}
+
+void ClearMultipleRazarazList(Course& course) {
+    for (auto& entry : course.MultipleRazarazList) entry = MultipleRazarazRec{};
+}
+
+bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view clearStudent,
+                    bool deleteVotes, bool noReload) {
+    bool allWritten = true;
+    {
+        CMouseCursor busy(course.Cursor);
+        busy.SetCursor(CursorShape::Busy);
+        if (course.Progress) course.Progress->Show();
+        ShowProgress(course, "Updating Lectures");
+
+        const std::filesystem::path folder = SessionDataFolder(course);
+        const int count = std::clamp(course.SessionCount, 0, kMaxSessions);
+        for (int i = 1; i <= count; ++i) {
+            std::string text = "Updating Lectures - " + std::to_string(i) + " Of " +
+                               std::to_string(count + 1);
+            if (deleteVotes)
+                text += "   Deleting clicker log(s) for '" + std::string(remoteId) + "'";
+            ShowProgress(course, text);
+            DrawBar(course, i, count);
+            const std::filesystem::path path = folder / course.SessionFiles[i];
+            LoadSessionFile(course, path);
+            if (course.Session.QuestionCount <= 0) {
+                // The file could not be read again: writing the empty tables would wipe it.
+                allWritten = false;
+                ShowMessage(course,
+                            "Unable to store changes to file " + path.string() +
+                                " Changes not saved!",
+                            "", MsgIcon::None);
+                continue;
+            }
+            ComputeSessionScores(course);
+            if (!SaveSessionFile(course, path, remoteId, clearStudent, deleteVotes))
+                allWritten = false;
+        }
+
+        if (allWritten) ShowProgress(course, "Lectures Updated Sucessfully");
+        ShowProgress(course, "Refreshing Data....!");
+        if (course.Progress) course.Progress->Unload();
+    }
+    if (!noReload) LoadSessionData(course);
+    return allWritten;
+}
+
+std::string GetSessionDate(std::string_view fileName) {
+    std::string date;
+    date += MidText(fileName, 4, 2);
+    date += "/";
+    date += MidText(fileName, 6, 2);
+    date += "/20";
+    date += MidText(fileName, 2, 2);
+    return date;
+}
+
+std::string GetSessionLabel(const Course& course, int k) {
+    if (k < 0 || k > kMaxSessions) return {};
+    if (!Trim(course.SessionNames[k]).empty()) return course.SessionNames[k];
+    const std::string date = GetSessionDate(course.SessionFiles[k]);
+    int j = k > 0 ? 1 : 0;
+    while (j < k && GetSessionDate(course.SessionFiles[k - j]) == date) ++j;
+    if (j <= 1) return date;
+    return date + "-" + std::to_string(j);
+}
+
+}  // namespace velmora

@@ -1,0 +1,156 @@
+#include "core/Scoring.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "core/Config.h"
+#include "core/Numbers.h"
+#include "core/Text.h"
+
+namespace velmora {
+
+namespace {
+
+// Answers a record needs for participation, from the course setting, for n counted questions.
+int16_t RequiredAnswers(const Course& course, int16_t n) {
+    if (n <= 0) return 0;
+    const std::string setting = GetConfigValue(course, "ParticipationRequirement", "1");
+    // A value outside the 16-bit range is treated like any other unlisted value.
+    const std::optional<int16_t> rule = ToInt16(LeadingNumberValue(setting));
+    switch (rule.value_or(1)) {
+        case 0:
+            return static_cast<int16_t>(n - 1);
+        case 2:
+            return static_cast<int16_t>(n / 2);
+        case 3:
+            return n;
+        case 4:
+            return 1;
+        default:
+            return static_cast<int16_t>((3 * static_cast<int>(n)) / 4);
+    }
+}
+
+// Makes sure the tables hold every index the counts name.
+void FitTables(LoadedSession& s) {
+    if (static_cast<int>(s.Questions.size()) < s.QuestionCount + 1)
+        s.Questions.resize(static_cast<size_t>(s.QuestionCount) + 1);
+    if (static_cast<int>(s.VoteRecs.size()) < s.VoteRecCount + 1)
+        s.VoteRecs.resize(static_cast<size_t>(s.VoteRecCount) + 1);
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        auto& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
+        if (static_cast<int>(answers.size()) < s.QuestionCount + 1)
+            answers.resize(static_cast<size_t>(s.QuestionCount) + 1);
+    }
+}
+
+}  // namespace
+
+bool IsGradedQuestion(const QuestionRec& question) {
+    return !question.Deleted && !ContainsNoCase(Trim(question.Name), "|Y");
+}
+
+int16_t CountGradedQuestions(const Course& course) {
+    const LoadedSession& s = course.Session;
+    const int last = std::min<int>(s.QuestionCount, static_cast<int>(s.Questions.size()) - 1);
+    int16_t n = 0;
+    for (int q = 1; q <= last; ++q) {
+        const QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        if (!question.Deleted && !Trim(question.Name).empty()) ++n;
+    }
+    return n;
+}
+
+void SetMinReply(Course& course) {
+    course.Session.MinReply = RequiredAnswers(course, CountGradedQuestions(course));
+}
+
+int16_t CalcMinReply(Course& course) {
+    const int16_t n = CountGradedQuestions(course);
+    if (n <= 0) {
+        course.Session.MinReply = 0;
+        return 0;
+    }
+    return RequiredAnswers(course, n);
+}
+
+void ComputeSessionScores(Course& course) {
+    LoadedSession& s = course.Session;
+    FitTables(s);
+    const int qc = s.QuestionCount;
+    const bool capped = s.PerfMaxPoints >= 0;
+    QuestionRec& session = s.Questions[0];
+
+    session.MaxPoints = 0;
+    SetMinReply(course);
+
+    std::vector<char> graded(static_cast<size_t>(qc) + 1, 0);
+    for (int q = 1; q <= qc; ++q) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        if (!IsGradedQuestion(question)) {
+            question.Deleted = true;
+            continue;
+        }
+        graded[static_cast<size_t>(q)] = 1;
+        question.Average = 0;
+        question.MaxPoints = 0;
+        for (int k = 1; k <= 5; ++k)
+            question.MaxPoints =
+                std::max(question.MaxPoints, question.Points[static_cast<size_t>(k)]);
+        question.ResponseCount[6] = 0;
+        session.MaxPoints += question.MaxPoints;
+        // A session whose questions are all worth nothing still has a maximum to divide by.
+        if (session.MaxPoints == 0) session.MaxPoints = 1E-10;
+    }
+    if (capped && session.MaxPoints > s.PerfMaxPoints) session.MaxPoints = s.PerfMaxPoints;
+
+    for (int q = 1; q <= qc; ++q) {
+        if (graded[static_cast<size_t>(q)]) s.Questions[static_cast<size_t>(q)].Anonymous = false;
+    }
+
+    double sum = 0;
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        auto& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
+        double& total = answers[0].Score;
+        total = 0;
+        int answered = 0;
+        int correct = 0;
+        for (int q = 1; q <= qc; ++q) {
+            if (!graded[static_cast<size_t>(q)]) continue;
+            QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+            VoteAnswer& a = answers[static_cast<size_t>(q)];
+            if (a.Response == kAnonymous) {
+                ++answered;
+                question.Anonymous = true;
+                continue;
+            }
+            const double p = a.Response >= 0 && a.Response <= 6
+                                 ? question.Points[static_cast<size_t>(a.Response)]
+                                 : 0.0;
+            question.Average += p / s.VoteRecCount;
+            a.Score = p;
+            total += p;
+            // The cap holds after every question, so later negative points lower a capped total.
+            if (capped && total > s.PerfMaxPoints) total = s.PerfMaxPoints;
+            if (p > 0) ++correct;
+            if (a.Response < kNoAnswer) ++answered;
+            question.Anonymous = false;
+        }
+        if (answered >= s.MinReply && correct >= s.MinCorrect) total += s.ParticipationPoints;
+        sum += total;
+    }
+    session.Average = s.VoteRecCount > 0 ? sum / s.VoteRecCount : 0;
+
+    for (int q = 1; q <= qc; ++q) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        if (question.Anonymous) continue;
+        int total = 0;
+        if (graded[static_cast<size_t>(q)]) {
+            for (int k = 1; k <= 6; ++k) total += question.ResponseCount[static_cast<size_t>(k)];
+        }
+        question.ResponseCount[0] = static_cast<int16_t>(std::clamp(total, INT16_MIN, INT16_MAX));
+    }
+}
+
+}  // namespace velmora

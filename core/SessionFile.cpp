@@ -1,0 +1,596 @@
+#include "core/SessionFile.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/Files.h"
+#include "core/Limits.h"
+#include "core/Numbers.h"
+#include "core/Registrations.h"
+#include "core/Text.h"
+#include "platform/Messages.h"
+
+namespace velmora {
+
+namespace {
+
+// Field index of the first field of the first question group on every line.
+constexpr int kFirstGroupField = 3;
+constexpr int kGroupWidth = 6;
+constexpr int kHeaderLines = 10;
+
+// The fields of one split line; indexes past the last field read as empty (the splitter leaves
+// older content there).
+class LineFields {
+  public:
+    explicit LineFields(std::vector<std::string>& storage) : fields_(storage) {}
+    int Split(std::string_view line) {
+        last_ = SplitCSVLine(line, fields_, kSessionFieldBound);
+        return last_;
+    }
+    int Last() const { return last_; }
+    bool Has(int index) const { return index >= 0 && index <= last_; }
+    std::string_view operator[](int index) const {
+        return Has(index) ? std::string_view(fields_[static_cast<size_t>(index)])
+                          : std::string_view();
+    }
+
+  private:
+    std::vector<std::string>& fields_;
+    int last_ = -1;
+};
+
+// Session and question names carry the exclusion mark "|Y" (any case); it is taken off and
+// reported as the deleted flag.
+void TakeExclusionMark(std::string& name, bool& deleted) {
+    if (ContainsNoCase(name, "|Y")) {
+        name = RemoveAllNoCase(name, "|Y");
+        deleted = true;
+    } else {
+        deleted = false;
+    }
+}
+
+// A header number that must fit 16 bits: nullopt for out of range (the file then holds no
+// session); an unconvertible text is reported through isNumber.
+std::optional<int16_t> HeaderInt16(std::string_view text, bool& isNumber) {
+    std::optional<double> value = ToDouble(text);
+    isNumber = value.has_value();
+    if (!value) return std::nullopt;
+    return ToInt16(*value);
+}
+
+// A vote line's number field. Nearly every field is a short plain decimal (" 2 ", " 12.25 "):
+// with at most 15 digits and no exponent, digits / 10^decimals is exactly the correctly
+// rounded value, the same as the general conversion gives. Anything else goes to ToDouble.
+std::optional<double> FieldNumber(std::string_view text) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    size_t i = b;
+    const bool negative = i < e && text[i] == '-';
+    if (negative) ++i;
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // -1: no point seen
+    for (; i < e; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            ++count;
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (i != e || count == 0 || count > 15) return ToDouble(text);
+    const double magnitude = static_cast<double>(digits) / kPowers[decimals > 0 ? decimals : 0];
+    return negative ? -magnitude : magnitude;
+}
+
+// A vote line's 16-bit field. Whole numbers (nearly every field) need no rounding.
+std::optional<int16_t> FieldInt16(std::string_view text) {
+    const std::optional<double> value = FieldNumber(text);
+    if (!value) return std::nullopt;
+    if (*value >= INT16_MIN && *value <= INT16_MAX && *value == static_cast<int16_t>(*value))
+        return static_cast<int16_t>(*value);
+    return ToInt16(*value);
+}
+
+void ClearQuestion(QuestionRec& q) { q = QuestionRec{}; }
+
+// Puts every loaded-session table back to its empty state, keeping the vote records' storage.
+void ClearLoadedSession(LoadedSession& s) {
+    for (QuestionRec& q : s.Questions) ClearQuestion(q);
+    s.Questions.resize(1);
+    const int used = std::min<int>(s.VoteRecCount, static_cast<int>(s.VoteRecs.size()) - 1);
+    for (int r = 1; r <= used; ++r) {
+        VoteRec& v = s.VoteRecs[static_cast<size_t>(r)];
+        v.StudentID.clear();
+        v.RemoteID.clear();
+        v.Answers.clear();
+    }
+    if (s.VoteRecs.empty()) s.VoteRecs.resize(1);
+    s.QuestionCount = 0;
+    s.VoteRecCount = 0;
+    s.PerfMaxPoints = 0;
+    s.ParticipationPoints = 1;
+    s.MinReply = 1;
+    s.MinCorrect = 1;
+    s.CutShort = false;
+}
+
+// Line 1: the scoring settings and the session name. False when a 16-bit item is out of range.
+bool ReadSettingsLine(LoadedSession& s, const LineFields& f) {
+    for (int i = 1; i <= 4 && f.Has(i); ++i) {
+        std::string_view item = f[i];
+        const size_t eq = item.find('=');
+        if (eq != std::string_view::npos) item.remove_prefix(eq + 1);
+        if (i <= 2) {
+            if (std::optional<double> v = ToDouble(item)) {
+                (i == 1 ? s.PerfMaxPoints : s.ParticipationPoints) = *v;
+            }
+            continue;
+        }
+        bool isNumber = false;
+        std::optional<int16_t> v = HeaderInt16(item, isNumber);
+        if (!isNumber) continue;
+        if (!v) return false;
+        (i == 3 ? s.MinReply : s.MinCorrect) = *v;
+    }
+    QuestionRec& session = s.Questions[0];
+    session.Name.clear();
+    session.Deleted = false;
+    if (f.Has(5)) {
+        session.Name = Trim(f[5]);
+        TakeExclusionMark(session.Name, session.Deleted);
+    }
+    return true;
+}
+
+// Correct answer field: a number, or the place of the whole text inside "ABCDE".
+bool ReadCorrectAnswer(std::string_view text, int16_t& answer) {
+    bool isNumber = false;
+    std::optional<int16_t> v = HeaderInt16(text, isNumber);
+    if (isNumber) {
+        if (!v) return false;
+        answer = *v;
+        return true;
+    }
+    constexpr std::string_view kLetters = "ABCDE";
+    const size_t at = text.empty() ? std::string_view::npos : kLetters.find(text);
+    answer = at == std::string_view::npos ? 0 : static_cast<int16_t>(at + 1);
+    return true;
+}
+
+// Lines 3-10 (lineNo 3..10). False when a field that must be a number is not one.
+bool ReadHeaderLine(LoadedSession& s, const LineFields& f, int lineNo) {
+    const int k = lineNo - 5;  // answer letter of lines 6-10
+    int q = 0;
+    // Groups past the last question the tables take (the splitter's overflow field) are not read.
+    for (int c = kFirstGroupField; c <= f.Last() && q < kMaxSessionQuestions; c += kGroupWidth) {
+        ++q;
+        QuestionRec* question =
+            q <= s.QuestionCount ? &s.Questions[static_cast<size_t>(q)] : nullptr;
+        switch (lineNo) {
+            case 3:
+                if (question) question->StartTime = std::string(f[c]);
+                break;
+            case 4:
+                if (question) question->StopTime = std::string(f[c]);
+                break;
+            case 5: {
+                int16_t answer = 0;
+                if (!ReadCorrectAnswer(f[c], answer)) return false;
+                if (question) question->CorrectAnswer = answer;
+                break;
+            }
+            default: {
+                bool isNumber = false;
+                std::optional<int16_t> count = HeaderInt16(f[c], isNumber);
+                std::optional<double> points = ToDouble(f[c + 1]);
+                if (!count || !points) return false;
+                if (!question) break;
+                if (k == 1) question->ResponseCount[0] = 0;
+                question->ResponseCount[static_cast<size_t>(k)] = *count;
+                question->Points[static_cast<size_t>(k)] = *points;
+                // The total of the five counts must fit the 16-bit count as well.
+                const int total = question->ResponseCount[0] + *count;
+                if (total > INT16_MAX || total < INT16_MIN) return false;
+                question->ResponseCount[0] = static_cast<int16_t>(total);
+                question->Points[6] = 0;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// One vote line into record r. Returns the number of question groups the line holds
+// (0: the line is skipped and r is not touched).
+int ParseVoteLine(Course& course, const LineFields& f, int r) {
+    const int last = f.Last();
+    if (last < kFirstGroupField + 1) return 0;
+    const int groups = (last - kFirstGroupField - 1) / kGroupWidth + 1;
+
+    LoadedSession& s = course.Session;
+    if (static_cast<int>(s.VoteRecs.size()) <= r) s.VoteRecs.resize(static_cast<size_t>(r) + 1);
+    VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+    rec.Answers.assign(static_cast<size_t>(s.QuestionCount) + 1, VoteAnswer{});
+
+    rec.RemoteID = RemoveLeadingHashes(Trim(f[0]));
+    StripLeadingZeros(rec.RemoteID);
+    rec.StudentID = Trim(f[1]);
+    if (rec.StudentID.empty()) rec.StudentID = FindStudentByRemote(course, rec.RemoteID);
+    if (rec.StudentID.empty()) rec.StudentID = "#" + rec.RemoteID;
+
+    if (std::optional<double> v = FieldNumber(f[2])) rec.Answers[0].Score = *v;
+
+    const int stored = std::min(groups, s.QuestionCount);
+    for (int n = 1; n <= stored; ++n) {
+        const int c = kFirstGroupField + kGroupWidth * (n - 1);
+        VoteAnswer& a = rec.Answers[static_cast<size_t>(n)];
+        a.Response = GetAnswerCode(f[c]);
+        if (std::optional<double> v = FieldNumber(f[c + 1])) a.Score = *v;
+        if (std::optional<double> v = FieldNumber(f[c + 2])) a.FinalAnswerTime = *v;
+        if (std::optional<int16_t> v = FieldInt16(f[c + 3])) a.Attempts = *v;
+        a.FirstResponse = GetAnswerCode(f[c + 4]);
+        if (std::optional<double> v = FieldNumber(f[c + 5])) a.Time = *v;
+    }
+    return groups;
+}
+
+// Session and question names go between double quotes on one line: characters that would
+// end the quoting or the line are left out.
+std::string QuotableName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c != '"' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+const char* const kQuestionTitles =
+    "Score   ,  Final Answer Time, Number of Attempts, First Response,  Time ";
+const char* const kGroupFillers = ", , , ,";
+
+double PointsFor(const QuestionRec& q, int16_t code) {
+    return code >= 0 && code <= 6 ? q.Points[static_cast<size_t>(code)] : 0.0;
+}
+
+// Makes sure the tables hold every index the counts name (a caller may have changed a count).
+void FitTables(LoadedSession& s) {
+    if (static_cast<int>(s.Questions.size()) < s.QuestionCount + 1)
+        s.Questions.resize(static_cast<size_t>(s.QuestionCount) + 1);
+    if (static_cast<int>(s.VoteRecs.size()) < s.VoteRecCount + 1)
+        s.VoteRecs.resize(static_cast<size_t>(s.VoteRecCount) + 1);
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        auto& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
+        if (static_cast<int>(answers.size()) < s.QuestionCount + 1)
+            answers.resize(static_cast<size_t>(s.QuestionCount) + 1);
+    }
+}
+
+}  // namespace
+
+void LoadSessionFile(Course& course, const std::filesystem::path& path) {
+    ClearLoadedSession(course.Session);
+    if (path.empty()) return;
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        const std::filesystem::path found = ResolveExisting(path);
+        if (found != path) bytes = ReadFileBytes(found);
+    }
+    if (!bytes) return;
+    LoadSessionText(course, *bytes);
+}
+
+void LoadSessionText(Course& course, std::string_view text) {
+    LoadedSession& s = course.Session;
+    ClearLoadedSession(s);
+
+    const std::vector<std::string_view> lines = SplitLines(text);
+    std::vector<std::string> storage;
+    LineFields f(storage);
+
+    if (lines.empty()) return;
+    f.Split(lines[0]);
+    if (!ReadSettingsLine(s, f)) return;
+    if (lines.size() < 2) return;
+
+    // Line 2: one question per group.
+    f.Split(lines[1]);
+    int q = 0;
+    for (int c = kFirstGroupField; c <= f.Last(); c += kGroupWidth) {
+        if (q == kMaxSessionQuestions) {
+            s.CutShort = true;
+            break;
+        }
+        ++q;
+        s.Questions.resize(static_cast<size_t>(q) + 1);
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        question.Name = Trim(f[c]);
+        TakeExclusionMark(question.Name, question.Deleted);
+    }
+    s.QuestionCount = q;
+
+    for (int lineNo = 3; lineNo <= kHeaderLines && lineNo <= static_cast<int>(lines.size());
+         ++lineNo) {
+        f.Split(lines[static_cast<size_t>(lineNo) - 1]);
+        if (!ReadHeaderLine(s, f, lineNo)) {
+            ClearLoadedSession(s);
+            return;
+        }
+    }
+
+    if (s.QuestionCount > 0) {
+        for (size_t i = kHeaderLines; i < lines.size(); ++i) {
+            f.Split(lines[i]);
+            if (f.Last() < kFirstGroupField + 1) continue;  // holds no question group
+            if (s.VoteRecCount == kMaxVoteRecs) {
+                s.CutShort = true;
+                break;
+            }
+            if (ParseVoteLine(course, f, s.VoteRecCount + 1) > 0) ++s.VoteRecCount;
+        }
+    }
+
+    for (int k = 1; k <= s.QuestionCount; ++k) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(k)];
+        question.StartTime = TrimLeadingSpaces(question.StartTime);
+        question.StopTime = TrimLeadingSpaces(question.StopTime);
+        question.Name = TrimLeadingSpaces(question.Name);
+    }
+}
+
+int16_t GetAnswerCode(std::string_view text) {
+    // Of the letters found, the one latest in the order A B C D E X decides.
+    int16_t code = 0;
+    for (char c : text) {
+        int16_t letter = 0;
+        switch (c) {
+            case 'A':
+            case 'a':
+                letter = 1;
+                break;
+            case 'B':
+            case 'b':
+                letter = 2;
+                break;
+            case 'C':
+            case 'c':
+                letter = 3;
+                break;
+            case 'D':
+            case 'd':
+                letter = 4;
+                break;
+            case 'E':
+            case 'e':
+                letter = 5;
+                break;
+            case 'X':
+            case 'x':
+                letter = kAnonymous;
+                break;
+            default:
+                break;
+        }
+        code = std::max(code, letter);
+    }
+    return code == 0 ? static_cast<int16_t>(kNoAnswer) : code;
+}
+
+std::string AnswerLetter(int16_t code) {
+    switch (code) {
+        case kAnswerNone:
+            return " ";
+        case 1:
+            return "A";
+        case 2:
+            return "B";
+        case 3:
+            return "C";
+        case 4:
+            return "D";
+        case 5:
+            return "E";
+        case kAnonymous:
+            return "X";
+        default:
+            return "";
+    }
+}
+
+std::string SessionFileText(Course& course, std::string_view remoteId,
+                            std::string_view clearStudent, bool deleteVotes) {
+    LoadedSession& s = course.Session;
+    FitTables(s);
+    const int qc = s.QuestionCount;
+    const auto question = [&s](int q) -> QuestionRec& {
+        return s.Questions[static_cast<size_t>(q)];
+    };
+
+    std::string out;
+    out.reserve(static_cast<size_t>(s.VoteRecCount + kHeaderLines) *
+                (64 + static_cast<size_t>(qc) * 48));
+
+    // Line 1. Min Correct is always written back as 0.
+    out += "Scoring,  Performance = ";
+    out += PaddedNumber(s.PerfMaxPoints);
+    out += ", Participation = ";
+    out += PaddedNumber(s.ParticipationPoints);
+    s.MinCorrect = 0;
+    out += ", Min Reply = ";
+    out += PaddedNumber(s.MinReply);
+    out += ", Min Correct = ";
+    out += PaddedNumber(s.MinCorrect);
+    out += ",\"";
+    out += QuotableName(s.Questions[0].Name);
+    out += '"';
+
+    // Line 2: names cleaned of the marks the program and the scoring dialog put on them.
+    out += "\r\nQuestion, ,";
+    for (int q = 1; q <= qc; ++q) {
+        QuestionRec& rec = question(q);
+        std::string name = UpperCase(Trim(rec.Name));
+        name = RemoveAllNoCase(name, "|Y");
+        name = RemoveAllNoCase(name, "DELETED :- '");
+        name = RemoveChar(name, '\'');
+        rec.Name = QuotableName(name);
+        out += " ,\"";
+        out += rec.Name;
+        if (rec.Deleted) out += "|Y";
+        out += "\" ,";
+        out += kQuestionTitles;
+    }
+
+    out += "\r\nStart Time, , ";
+    for (int q = 1; q <= qc; ++q) {
+        out += " ,";
+        out += LeftText(question(q).StartTime, 15);
+        out += ',';
+        out += kGroupFillers;
+    }
+    out += "\r\nStop Time, ,";
+    for (int q = 1; q <= qc; ++q) {
+        out += " ,";
+        out += LeftText(question(q).StopTime, 15);
+        out += ',';
+        out += kGroupFillers;
+    }
+    out += "\r\nCorrect Answer, ,";
+    for (int q = 1; q <= qc; ++q) {
+        out += " ,";
+        out += PlainNumber(question(q).CorrectAnswer);
+        out += ',';
+        out += kGroupFillers;
+    }
+
+    // The remote option decides which records stay in the file.
+    std::vector<char> written(static_cast<size_t>(s.VoteRecCount) + 1, 0);
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        if (deleteVotes) {
+            if (IsSameText(rec.RemoteID, remoteId)) rec.RemoteID = "Delete";
+        } else if (!clearStudent.empty()) {
+            if (IsSameText(rec.RemoteID, remoteId)) rec.StudentID.clear();
+        }
+        written[static_cast<size_t>(r)] =
+            !IsSameText(rec.RemoteID, "Delete") && !Trim(rec.RemoteID).empty();
+    }
+
+    // Lines 6-10: counts of the records written (anonymous questions keep theirs).
+    static constexpr const char* kResponseLines[] = {"", "A", "B", "C", "D", "E"};
+    for (int k = 1; k <= 5; ++k) {
+        out += "\r\nResponse ";
+        out += kResponseLines[k];
+        out += ",    ,   ,";
+        for (int q = 1; q <= qc; ++q) {
+            QuestionRec& rec = question(q);
+            if (rec.Anonymous) {
+                out += PaddedNumber(rec.ResponseCount[static_cast<size_t>(k)]);
+                out += ",0,";
+                rec.Points[static_cast<size_t>(k)] = 0;
+            } else {
+                int count = 0;
+                for (int r = 1; r <= s.VoteRecCount; ++r) {
+                    if (written[static_cast<size_t>(r)] && s.VoteRecs[static_cast<size_t>(r)]
+                                                                   .Answers[static_cast<size_t>(q)]
+                                                                   .Response == k)
+                        ++count;
+                }
+                rec.ResponseCount[static_cast<size_t>(k)] = static_cast<int16_t>(count);
+                out += PaddedNumber(count);
+                out += ',';
+                out += PaddedNumber(rec.Points[static_cast<size_t>(k)]);
+                out += ',';
+            }
+            out += kGroupFillers;
+        }
+    }
+
+    // Vote lines, with raw points: every question counts, no cap, no participation.
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        if (!written[static_cast<size_t>(r)]) continue;
+        VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        VoteAnswer& total = rec.Answers[0];
+        total.Score = 0;
+        for (int q = 1; q <= qc; ++q) {
+            VoteAnswer& a = rec.Answers[static_cast<size_t>(q)];
+            if (a.Response != kAnonymous) {
+                a.Score = PointsFor(question(q), a.Response);
+                total.Score += a.Score;
+            } else {
+                a.Score = 0;
+            }
+        }
+
+        out += "\r\n#";
+        const std::string id = Trim(RemoveChar(rec.RemoteID, '#'));
+        if (id.size() == 12) {
+            out += id;
+            out += ", ,";
+        } else {
+            out += rec.RemoteID;
+            out += ',';
+            const bool fromRegistrations =
+                IsSameText(FindStudentByRemote(course, rec.RemoteID), rec.StudentID) ||
+                (!rec.StudentID.empty() && rec.StudentID[0] == '#');
+            if (fromRegistrations) {
+                out += ' ';
+            } else {
+                out += '"';
+                out += QuotableName(rec.StudentID);
+                out += '"';
+            }
+            out += ',';
+        }
+        out += PaddedNumber(total.Score);
+        out += ',';
+
+        for (int q = 1; q <= qc; ++q) {
+            const VoteAnswer& a = rec.Answers[static_cast<size_t>(q)];
+            const bool anonymous = question(q).Anonymous;
+            out += anonymous ? "X" : AnswerLetter(a.Response);
+            out += " , ";
+            out += PaddedNumber(a.Score);
+            out += " , ";
+            out += PaddedNumber(a.FinalAnswerTime);
+            out += " , ";
+            out += PaddedNumber(a.Attempts);
+            out += " , ";
+            out += anonymous ? "X" : AnswerLetter(a.FirstResponse);
+            out += " , ";
+            out += PaddedNumber(a.Time);
+            out += " , ";
+        }
+    }
+    return out;
+}
+
+bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
+                     std::string_view clearStudent, bool deleteVotes) {
+    if (course.Session.CutShort) {
+        course.Messages->Show("The session file " + path.string() +
+                                  " holds more questions or vote lines than Velmora can keep."
+                                  " It was not changed.",
+                              "", MsgButtons::Ok, MsgIcon::Exclamation);
+        return false;
+    }
+    const std::string text = SessionFileText(course, remoteId, clearStudent, deleteVotes);
+    if (WriteFileSafely(path, text) != WriteStatus::Ok) {
+        course.Messages->Show(
+            "Unable to store changes to file " + path.string() + " Changes not saved!", "",
+            MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmora
