@@ -1,2 +1,54 @@
-// Velmora entry point (start-up is wired in core/ui/Main.cpp).
-int main() { return 0; }
+// Velmora entry point: the course folder, the chooser of a "DEBUG" start, the roster file
+// names, then the main window in the layout the screen asks for.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "core/Course.h"
+#include "core/Startup.h"
+#include "core/ui/CourseListDialog.h"
+#include "core/ui/ProgressBarForm.h"
+#include "gradebook/MainWindow.h"
+#include "platform/AppServices.h"
+#include "platform/QtAppQuit.h"
+#include "platform/QtCursorControl.h"
+#include "platform/QtHttpClient.h"
+#include "platform/QtLauncher.h"
+#include "platform/QtMessageBoxes.h"
+#include "platform/QtScreenInfo.h"
+#include "platform/QtSingleInstance.h"
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kProgramName));
+
+    Course course;
+    QtMessageBoxes messages;
+    ProgressBarForm progress;
+    QtCursorControl cursor;
+    QtScreenInfo screen;
+    QtSingleInstance instance;
+    QtAppQuit quit([&instance] { instance.Release(); });
+    QtLauncher launcher;
+    QtHttpClient http;
+    AppServices services{&messages, &progress, &cursor, &screen, &instance, &quit, &launcher, &http};
+    course.Messages = &messages;
+    course.Progress = &progress;
+    course.Cursor = &cursor;
+
+    course.ProgramFolder = std::filesystem::path(
+        QFile::encodeName(QDir::cleanPath(QCoreApplication::applicationDirPath())).toStdString());
+    course.CoursePath = course.ProgramFolder;
+
+    if (!ChooseCourseIfDebug(course, CommandLineText(QCoreApplication::arguments()), quit)) return 0;
+
+    FixRosterFileNames(course);
+
+    MainWindow window(course, services, MainWindow::ChooseLayout(screen.Metrics()));
+    course.View = &window;
+    progress.SetIconSource(&window);
+    window.FormLoad();
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers shared by the edit dialogs: the program's pale theme colour and dragging
+// a window that has no title bar.
+
+#include <QColor>
+
+class QWidget;
+
+namespace velmora {
+
+// The pale background of the edit dialogs.
+inline QColor FormThemeColour() { return QColor(249, 250, 248); }
+
+// Gives the window and every control on it that paints a background of its own the pale
+// theme colour. Controls without a background colour (scroll bars, sliders, transparent
+// widgets) are skipped silently; a null window does nothing.
+void ApplyFormTheme(QWidget* window);
+
+// Lets the window system move the window with the mouse, as a drag on a title bar would.
+// Call from a mouse-press handler on the window's surface. Where the window system cannot
+// move windows this way (or the window is not shown), nothing happens.
+void DragForm(QWidget* window);
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#include "platform/QtLauncher.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QProcess>
+#include <QUrl>
+
+#include "platform/QtText.h"
+
+namespace velmora {
+
+void QtLauncher::OpenInBrowser(const std::filesystem::path& page) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(page.c_str())));
+}
+
+void QtLauncher::StartProgram(const std::filesystem::path& program, const std::string& argument) {
+    QProcess::startDetached(QFile::decodeName(program.c_str()), {FromCp1252(argument)});
+}
+
+}  // namespace velmora

@@ -1,0 +1,2 @@
+// The doubles in UiFakes.h are header-only; this file keeps the support library's glob stable.
+#include "tests/support/UiFakes.h"

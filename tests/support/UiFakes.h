@@ -1,0 +1,51 @@
+#pragma once
+// Test doubles for the platform layers the main window reaches (screen, single instance, quit,
+// launcher). Qt-free, so the core tests can link them too.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/AppServices.h"
+#include "platform/Launcher.h"
+#include "platform/Quit.h"
+#include "platform/Screen.h"
+#include "platform/SingleInstance.h"
+
+namespace velmora::test {
+
+class FakeScreen : public ScreenInfo {
+public:
+    ScreenMetrics Metrics() const override { return metrics; }
+    ScreenMetrics metrics{1280, 1024, 96};
+};
+
+class FakeSingleInstance : public SingleInstance {
+public:
+    bool TryAcquire() override {
+        ++attempts;
+        return available;
+    }
+    bool available = true;
+    int attempts = 0;
+};
+
+// Records the request to end the program; the test goes on running.
+class FakeQuit : public AppQuit {
+public:
+    void Quit() override { ++quits; }
+    int quits = 0;
+};
+
+class FakeLauncher : public Launcher {
+public:
+    void OpenInBrowser(const std::filesystem::path& page) override { pages.push_back(page); }
+    void StartProgram(const std::filesystem::path& program, const std::string& argument) override {
+        programs.emplace_back(program, argument);
+    }
+    std::vector<std::filesystem::path> pages;
+    std::vector<std::pair<std::filesystem::path, std::string>> programs;
+};
+
+}  // namespace velmora::test

@@ -1,0 +1,174 @@
+#include "core/ui/CourseListDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "tests/support/Fakes.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+class RecordingQuit : public AppQuit {
+public:
+    void Quit() override { ++calls; }
+    int calls = 0;
+};
+
+class CourseListTest : public ::testing::Test {
+protected:
+    CourseListTest() {
+        course.ProgramFolder = dir.path();
+        course.CoursePath = dir.path();
+        fs::create_directories(Classes());
+    }
+    fs::path Classes() const { return dir.path() / "Classes"; }
+    void AddCourse(const std::string& name, bool webVoting = false) {
+        fs::create_directories(Classes() / name);
+        if (webVoting)
+            WriteBytes(Classes() / name / "SessionData" / "Config.CSV",
+                       "\"CourseName\",\"Physics\"\r\n\"EnableWebVoting\",\"true\"\r\n");
+    }
+    static QStringList Items(CourseListDialog& dialog) {
+        QStringList items;
+        auto* list = dialog.findChild<QListWidget*>("lstCourses");
+        for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+        return items;
+    }
+    static QListWidget* List(CourseListDialog& dialog) {
+        return dialog.findChild<QListWidget*>("lstCourses");
+    }
+    static QPushButton* Button(CourseListDialog& dialog, const char* name) {
+        return dialog.findChild<QPushButton*>(name);
+    }
+
+    TempDir dir;
+    Course course;
+    RecordingQuit quit;
+};
+
+TEST_F(CourseListTest, ListsCourseFoldersAndMarksWebVoting) {
+    AddCourse("Biology 101");
+    AddCourse("Physics", true);
+    CourseListDialog dialog(course, quit);
+
+    EXPECT_EQ(Items(dialog), (QStringList{"Biology 101", "Physics (*)"}));
+    EXPECT_TRUE(Button(dialog, "cmdSetAndStart")->isEnabled());
+    EXPECT_EQ(dialog.windowTitle(), "Welcome to Velmora");
+    EXPECT_EQ(Button(dialog, "cmdSetAndStart")->text(), "&Open Velmora");
+    EXPECT_EQ(Button(dialog, "cmdExit")->text(), "&Exit");
+}
+
+TEST_F(CourseListTest, EmptyClassesFolderDisablesOpen) {
+    CourseListDialog dialog(course, quit);
+    EXPECT_TRUE(Items(dialog).isEmpty());
+    EXPECT_FALSE(Button(dialog, "cmdSetAndStart")->isEnabled());
+}
+
+TEST_F(CourseListTest, OpenRemembersTheItemAndPreparesTheCourseFolder) {
+    AddCourse("Biology 101");
+    AddCourse("Physics", true);
+    CourseListDialog dialog(course, quit);
+    dialog.show();
+
+    // Nothing chosen yet: Open leaves the chooser up and writes nothing.
+    List(dialog)->clearSelection();
+    Button(dialog, "cmdSetAndStart")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(fs::exists(Classes() / "Options.csv"));
+
+    List(dialog)->setCurrentRow(1);
+    Button(dialog, "cmdSetAndStart")->click();
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(ReadBytes(Classes() / "Options.csv"), "\"SelectedClass\",\"Physics (*)\"\r\n");
+    EXPECT_EQ(course.CoursePath, Classes() / "Physics");
+    for (const char* folder : {"SessionData", "Reports", "Images"})
+        EXPECT_TRUE(fs::is_directory(Classes() / "Physics" / folder)) << folder;
+    EXPECT_EQ(quit.calls, 0);
+}
+
+TEST_F(CourseListTest, PreselectsTheSavedItemOnlyWithTheSameMark) {
+    struct Case {
+        std::string saved;
+        QString selected;  // empty: nothing selected
+    };
+    const Case cases[] = {
+        {"\"SelectedClass\",\"physics (*)\"\r\n", "Physics (*)"},
+        {"\"SelectedClass\",\"  Biology 101 \"\r\n", "Biology 101"},
+        {"\"SelectedClass\",\"Physics\"\r\n", ""},  // the mark changed since it was saved
+        {"\"Other\",\"Biology 101\"\r\n", ""},
+    };
+    AddCourse("Biology 101");
+    AddCourse("Physics", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        WriteBytes(Classes() / "Options.csv", c.saved);
+        CourseListDialog dialog(course, quit);
+        dialog.show();
+        const QList<QListWidgetItem*> selected = List(dialog)->selectedItems();
+        if (c.selected.isEmpty()) {
+            EXPECT_TRUE(selected.isEmpty());
+        } else {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected[0]->text(), c.selected);
+        }
+    }
+}
+
+TEST_F(CourseListTest, ExitAndCloseBoxEndTheProgramEscDoesNot) {
+    AddCourse("Biology 101");
+    CourseListDialog dialog(course, quit);
+    dialog.show();
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(quit.calls, 0);
+
+    dialog.close();
+    EXPECT_EQ(quit.calls, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(fs::exists(Classes() / "Options.csv"));
+
+    Button(dialog, "cmdExit")->click();
+    EXPECT_EQ(quit.calls, 2);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(CourseListTest, OnlyADebugStartShowsTheChooser) {
+    fs::remove_all(Classes());
+    EXPECT_TRUE(ChooseCourseIfDebug(course, "DEBUG now", quit));
+    EXPECT_FALSE(fs::exists(Classes()));
+    EXPECT_EQ(course.CoursePath, dir.path());
+
+    // Any case, spaces around: the Classes folder is made and the chooser runs modally.
+    QTimer::singleShot(0, [] {
+        auto* chooser = qobject_cast<CourseListDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->findChild<QPushButton*>("cmdExit")->click();
+        chooser->done(QDialog::Rejected);  // the recording quit does not end the test
+    });
+    EXPECT_FALSE(ChooseCourseIfDebug(course, "  debug ", quit));
+    EXPECT_TRUE(fs::is_directory(Classes()));
+    EXPECT_EQ(quit.calls, 1);
+}
+
+TEST(CommandLineText, JoinsTheArgumentsAfterTheProgram) {
+    EXPECT_EQ(CommandLineText({"velmora"}), "");
+    EXPECT_EQ(CommandLineText({"velmora", "debug"}), "debug");
+    EXPECT_EQ(CommandLineText({"velmora", "DEBUG", "now"}), "DEBUG now");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/QtCursorControl.h"
+#include "platform/QtHttpClient.h"
+#include "platform/QtLauncher.h"
+#include "platform/QtMessageBoxes.h"
+#include "platform/QtSingleInstance.h"
+#include "platform/QtText.h"
+#include "tests/support/Fakes.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+QString QPath(const fs::path& path) { return QFile::decodeName(path.c_str()); }
+
+// ---- single instance ----
+
+TEST(QtSingleInstance, SecondLockIsRefusedUntilTheFirstGoes) {
+    TempDir dir;
+    const QString lock = QPath(dir.path() / "velmora.lock");
+    auto first = std::make_unique<QtSingleInstance>(lock);
+    ASSERT_TRUE(first->TryAcquire());
+    EXPECT_TRUE(first->TryAcquire());  // asking again keeps the lock
+
+    QtSingleInstance second(lock);
+    EXPECT_FALSE(second.TryAcquire());
+
+    first.reset();
+    EXPECT_TRUE(second.TryAcquire());
+}
+
+TEST(QtSingleInstance, LockLeftByAProcessThatIsGoneDoesNotBlock) {
+    TempDir dir;
+    const QString lock = QPath(dir.path() / "velmora.lock");
+
+    // A real lock file, then its owner replaced by a process that has ended.
+    QByteArray content;
+    {
+        QLockFile real(lock);
+        ASSERT_TRUE(real.tryLock(0));
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+        real.unlock();
+    }
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    content = QByteArray::number(child) + content.mid(content.indexOf('\n'));
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QtSingleInstance instance(lock);
+    EXPECT_TRUE(instance.TryAcquire());
+}
+
+TEST(QtSingleInstance, LockFileIsNamedAfterTheProgramPath) {
+    const QString a = QtSingleInstance::LockFilePathFor("/opt/velmora/velmora", "/tmp");
+    EXPECT_EQ(a, QtSingleInstance::LockFilePathFor("/opt/velmora/../velmora/velmora", "/tmp"));
+    EXPECT_NE(a, QtSingleInstance::LockFilePathFor("/home/ann/velmora/velmora", "/tmp"));
+    EXPECT_TRUE(a.startsWith("/tmp/"));
+}
+
+// ---- text bridge ----
+
+TEST(QtText, ConvertsWindows1252BothWays) {
+    struct Case {
+        std::string bytes;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"caf\xE9", "caf\u00E9"},
+        {"\x93quoted\x94 \x80 5", "\u201Cquoted\u201D \u20AC 5"},
+        {"plain, \"csv\"", "plain, \"csv\""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(FromCp1252(c.bytes), QString::fromUtf8(c.utf8));
+        EXPECT_EQ(ToCp1252(QString::fromUtf8(c.utf8)), c.bytes);
+    }
+    EXPECT_EQ(ToCp1252(QString::fromUtf8("\u65E5x")), "?x");
+}
+
+// ---- launcher ----
+
+TEST(QtLauncher, ArgumentReachesTheProgramAsOneWord) {
+    TempDir dir;
+    const fs::path target = dir.path() / "a b; touch injected $(id)";
+    QtLauncher launcher;
+    launcher.StartProgram("/usr/bin/touch", target.string());
+
+    for (int i = 0; i < 100 && !fs::exists(target); ++i) QThread::msleep(50);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(dir.path() / "injected"));
+    EXPECT_FALSE(fs::exists("injected"));
+}
+
+// ---- message boxes ----
+
+struct BoxCase {
+    std::string title;
+    MsgButtons buttons;
+    MsgIcon icon;
+    QMessageBox::StandardButton press;  // NoButton: closed with Esc
+    QString shownTitle;
+    QMessageBox::Icon shownIcon;
+    MsgResult result;
+};
+
+TEST(QtMessageBoxes, ShowsPlainTextAndMapsButtons) {
+    const BoxCase cases[] = {
+        {"", MsgButtons::Ok, MsgIcon::Information, QMessageBox::Ok, "Velmora",
+         QMessageBox::Information, MsgResult::Ok},
+        {"Warning!", MsgButtons::OkCancel, MsgIcon::Stop, QMessageBox::Cancel, "Warning!",
+         QMessageBox::Critical, MsgResult::Cancel},
+        {"Save?", MsgButtons::YesNo, MsgIcon::Question, QMessageBox::Yes, "Save?",
+         QMessageBox::Question, MsgResult::Yes},
+        {"Save?", MsgButtons::YesNoCancel, MsgIcon::Exclamation, QMessageBox::NoButton, "Save?",
+         QMessageBox::Warning, MsgResult::Cancel},
+        {"Disk", MsgButtons::RetryCancel, MsgIcon::None, QMessageBox::Retry, "Disk",
+         QMessageBox::NoIcon, MsgResult::Retry},
+        {"\x93Set\x94", MsgButtons::Ok, MsgIcon::None, QMessageBox::NoButton,
+         QString::fromUtf8("\u201CSet\u201D"), QMessageBox::NoIcon, MsgResult::Ok},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.shownTitle.toStdString());
+        QString title;
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            timer->stop();
+            title = box->windowTitle();
+            text = box->text();
+            format = box->textFormat();
+            icon = box->icon();
+            if (c.press == QMessageBox::NoButton) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &escape);
+            } else {
+                box->button(c.press)->click();
+            }
+        });
+        timer->start(10);
+        QtMessageBoxes boxes;
+        const MsgResult result =
+            boxes.Show("Student <b>caf\xE9</b>", c.title, c.buttons, c.icon);
+        delete timer;
+
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(title, c.shownTitle);
+        EXPECT_EQ(text, QString::fromUtf8("Student <b>caf\u00E9</b>"));
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(icon, c.shownIcon);
+    }
+}
+
+// ---- cursor ----
+
+TEST(QtCursorControl, LastShapeStaysUntilAnotherIsSet) {
+    QtCursorControl cursor;
+    cursor.Set(CursorShape::Busy);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    cursor.Set(CursorShape::Busy);
+    cursor.Set(CursorShape::Hand);
+    EXPECT_EQ(cursor.Current(), CursorShape::Hand);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+
+    cursor.Set(CursorShape::Default);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(cursor.Current(), CursorShape::Default);
+}
+
+// ---- http ----
+
+TEST(QtHttpClient, ReturnsTheBodyBytesOrNothingWithoutAnAnswer) {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) qunsetenv(name);
+
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            QByteArray reply("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\n");
+            reply.append("#1,\0A\xE9\n", 7);
+            socket->write(reply);
+            socket->disconnectFromHost();
+        });
+    });
+    QtHttpClient http;
+    const auto body = http.Get("http://127.0.0.1:" + std::to_string(server.serverPort()) + "/reg");
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(*body, std::string("#1,\0A\xE9\n", 7));
+
+    const quint16 port = server.serverPort();
+    server.close();
+    EXPECT_FALSE(http.Get("http://127.0.0.1:" + std::to_string(port) + "/reg").has_value());
+}
+
+}  // namespace
+}  // namespace velmora
