@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -194,25 +196,86 @@ std::string_view TrimSpaces(std::string_view text) {
     return text.substr(b, e - b);
 }
 
+// Most numbers written are whole or have a few decimals (points, scores, times). Such a value
+// is the double nearest to r / 10^k for a whole r below 10^15 and a small k; a decimal of at
+// most 15 significant digits comes back unchanged when its nearest double is rounded to 15
+// digits, so the text is r with the point put in, exactly what the general conversion gives.
+// Returns false for every other value.
+bool AppendShortDecimal(std::string& out, double value, bool padded) {
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static constexpr int64_t kScaleInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    constexpr double kLimit = 1e15;  // whole r of at most 15 digits
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < kLimit)) return false;  // also NaN
+    if (value == 0) {
+        out += padded ? " 0 " : "0";
+        return true;
+    }
+    // Below 0.0001 the exponent form begins.
+    if (magnitude < 1e-4) return false;
+    for (int k = 0; k < static_cast<int>(std::size(kScale)); ++k) {
+        const double scaled = std::nearbyint(magnitude * kScale[k]);
+        if (!(scaled < kLimit)) return false;
+        if (scaled / kScale[k] != magnitude) continue;
+        const int64_t whole = static_cast<int64_t>(scaled);
+        const int64_t intPart = whole / kScaleInt[k];
+        int64_t fraction = whole % kScaleInt[k];
+        int fractionDigits = k;
+        while (fractionDigits > 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --fractionDigits;
+        }
+        char buf[40];
+        char* p = buf;
+        if (value < 0) {
+            *p++ = '-';
+        } else if (padded) {
+            *p++ = ' ';
+        }
+        // The padded form has no "0" before the point.
+        if (intPart != 0 || !padded) p = std::to_chars(p, buf + sizeof buf, intPart).ptr;
+        if (fractionDigits > 0) {
+            *p++ = '.';
+            char* end = p + fractionDigits;
+            for (char* q = end; q > p;) {
+                *--q = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            p = end;
+        }
+        if (padded) *p++ = ' ';
+        out.append(buf, static_cast<std::size_t>(p - buf));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-std::string PaddedNumber(double value) {
-    if (!std::isfinite(value)) return " " + NonFinite(value) + " ";
+std::string NumberTextGeneral(double value, bool padded) {
+    if (!std::isfinite(value)) return padded ? " " + NonFinite(value) + " " : NonFinite(value);
     const Decimal d = ToDecimal(value);
     std::string out;
-    out += (d.negative && d.length > 0) ? '-' : ' ';
-    out += FormatMagnitude(d, false);
-    out += ' ';
+    if (d.negative && d.length > 0) {
+        out += '-';
+    } else if (padded) {
+        out += ' ';
+    }
+    out += FormatMagnitude(d, !padded);
+    if (padded) out += ' ';
     return out;
 }
 
-std::string PlainNumber(double value) {
-    if (!std::isfinite(value)) return NonFinite(value);
-    const Decimal d = ToDecimal(value);
+std::string PaddedNumber(double value) {
     std::string out;
-    if (d.negative && d.length > 0) out += '-';
-    out += FormatMagnitude(d, true);
-    return out;
+    if (AppendShortDecimal(out, value, true)) return out;
+    return NumberTextGeneral(value, true);
+}
+
+std::string PlainNumber(double value) {
+    std::string out;
+    if (AppendShortDecimal(out, value, false)) return out;
+    return NumberTextGeneral(value, false);
 }
 
 bool IsNumeric(std::string_view text) { return ToDouble(text).has_value(); }

@@ -16,6 +16,9 @@ namespace velmora {
 // 1E+15); minus zero is written as zero.
 std::string PaddedNumber(double value);
 std::string PlainNumber(double value);
+// The conversion both take for any value, without their shortcut for whole numbers and short
+// decimals (the shortcut must give the same text).
+std::string NumberTextGeneral(double value, bool padded);
 
 // Is the text (surrounded by spaces allowed) a decimal number: optional sign, digits with an
 // optional "." and optional exponent. Empty or blank text is not numeric.

@@ -93,6 +93,19 @@ std::string ConflictMessage(const std::string& remoteId, const std::string& owne
     return text;
 }
 
+// A field of a RemoteID.csv line keeps only characters that cannot end it: the remote stands
+// unquoted, so it also loses commas; the student stands between double quotes. Without this a
+// remote read from a quoted field ("#A,B") would come back as another remote of another student.
+std::string FileField(std::string_view text, bool unquoted) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '"' || c == '\r' || c == '\n' || (unquoted && c == ',')) continue;
+        out += c;
+    }
+    return out;
+}
+
 std::string FullTableMessage() {
     return "RemoteID.csv holds more than " + std::to_string(kMaxRegistrations) +
            " registrations. Only the first " + std::to_string(kMaxRegistrations) +
@@ -165,9 +178,9 @@ bool SaveRemoteIDFile(Course& course, const std::filesystem::path& path) {
     for (int i = 1; i <= course.RegistrationCount; ++i) {
         const RegistrationRec& entry = course.Registrations[i];
         content += '#';
-        content += entry.RemoteID;
+        content += FileField(entry.RemoteID, true);
         content += ",\"";
-        content += entry.StudentID;
+        content += FileField(entry.StudentID, false);
         content += '"';
         content += kCrLf;
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -47,6 +50,56 @@ TEST(NumberText, PaddedAndPlainTable) {
         SCOPED_TRACE(testing::PrintToString(c.value));
         EXPECT_EQ(PaddedNumber(c.value), c.padded);
         EXPECT_EQ(PlainNumber(c.value), c.plain);
+    }
+}
+
+TEST(NumberText, ShortcutGivesTheGeneralText) {
+    // Whole numbers and short decimals take a shortcut; any value must come out as the general
+    // conversion writes it. Values near the shortcut's edges come from every side: r / 10^k for
+    // every k (also past the shortcut's), the doubles next to them, sums that drift (0.1 + 0.2),
+    // the exponent-form limits, and arbitrary bit patterns.
+    std::mt19937_64 random(20240101);
+    const auto check = [](double v) {
+        ASSERT_EQ(PaddedNumber(v), NumberTextGeneral(v, true)) << std::hexfloat << v;
+        ASSERT_EQ(PlainNumber(v), NumberTextGeneral(v, false)) << std::hexfloat << v;
+    };
+    const double edges[] = {0.0001, 0.001, 1e15, 1e15 - 1, 999999999999999.5, 1e14 + 0.5,
+                            0.5,    9.5,   32767, -32768, 0.1 + 0.2,         1e-4 * 3};
+    for (double e : edges) {
+        for (double v : {e, -e, std::nextafter(e, 0.0), std::nextafter(e, 2 * e + 1)}) check(v);
+    }
+    std::uniform_int_distribution<int> scale(0, 9);
+    std::uniform_int_distribution<int> digits(1, 17);
+    for (int i = 0; i < 100000; ++i) {
+        double v = 0;
+        switch (i % 4) {
+            case 0:
+            case 1: {  // r / 10^k with up to 17 digits in r
+                const double limit = std::pow(10.0, digits(random));
+                const double unit = std::ldexp(static_cast<double>(random() >> 11), -53);
+                const double r = std::floor(unit * limit);
+                v = r / std::pow(10.0, scale(random));
+                if (i % 4 == 1) v = std::nextafter(v, (random() & 1) ? 0.0 : 1e300);
+                break;
+            }
+            case 2: {  // a running total of short decimals, as scores add up
+                double sum = 0;
+                const int terms = 1 + static_cast<int>(random() % 20);
+                for (int t = 0; t < terms; ++t) {
+                    sum += static_cast<double>(random() % 200) / 20.0 - 5;
+                }
+                v = sum;
+                break;
+            }
+            default: {  // any finite value
+                const uint64_t bits = random();
+                std::memcpy(&v, &bits, sizeof v);
+                if (!std::isfinite(v)) v = 1.0;
+                break;
+            }
+        }
+        if (random() & 1) v = -v;
+        check(v);
     }
 }
 

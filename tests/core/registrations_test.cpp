@@ -120,6 +120,38 @@ TEST(RemoteIdFile, QuotedStudentIdWithCommaRoundTrip) {
     EXPECT_EQ(t.ReadFile(kRemotePath), original);
 }
 
+TEST(RemoteIdFile, EveryRegistrationStaysOnItsOwnLine) {
+    // What a rewrite must never do: split one registration into two, or hand a remote to
+    // another student when the file is read again.
+    struct Case {
+        const char* file;      // RemoteID.csv as read
+        const char* remote;    // registration added afterwards (empty: none)
+        const char* student;
+        const char* written;   // the rewritten file
+    };
+    const Case cases[] = {
+        // A remote read from a quoted field holding a comma.
+        {"\"#A1,B2\",\"S1\"\r\n", "", "", "#A1B2,\"S1\"\r\n"},
+        // A line feed inside quotes, in the remote and in the student.
+        {"\"#A1\nB2\",\"S\n1\"\r\n", "", "", "#A1B2,\"S1\"\r\n"},
+        // Added from outside input: quotes and line ends cannot start a new registration.
+        {"", "C3", "S3\r#BEEF,\"S4", "#C3,\"S3#BEEF,S4\"\r\n"},
+        {"", "C3\n#BEEF", "\"S3\"", "#C3#BEEF,\"S3\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.file) + "|" + c.remote));
+        TestCourse t;
+        Load(t, c.file);
+        if (*c.remote != '\0') {
+            ASSERT_TRUE(AddRemoteRegistration(t.course, c.remote, c.student));
+        }
+        ASSERT_TRUE(SaveRemoteIDFile(t.course, RemoteFile(t)));
+        EXPECT_EQ(t.ReadFile(kRemotePath), c.written);
+        LoadRemoteIDFile(t.course, RemoteFile(t));
+        EXPECT_EQ(t.course.RegistrationCount, 1);
+    }
+}
+
 TEST(RemoteIdFile, StudentRemoteList) {
     TestCourse t;
     Load(t, "#A1B2C3,\"S1\"\r\n#1B2C3,\"s1\"\r\n#D4,\"S2\"\r\n#0A1B2C3,\"S1\"\r\n");
