@@ -1,5 +1,6 @@
 #include "core/ProgressBarPainter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,11 @@ bool ProgressBarPainter::DrawProgressBar(PixelCanvas& picture, int32_t value, in
     }
 
     if (showPercent) {
+        // Only the percentage is ever drawn past the bar's end; blank that part so the text of
+        // an earlier step does not show through the new one.
+        for (int64_t x = std::max<int64_t>(lastColumn + 1, 0); x < width; ++x)
+            picture.VerticalLine(static_cast<int>(x), 0, height, backColour);
+
         const int64_t percent = Nearest(static_cast<double>(value) / steps * 100);
         const uint32_t colour = percent > 53 ? kWhite : textColour;
         const int textX = static_cast<int>(Nearest(width / 2.0 - 7));

@@ -1,6 +1,7 @@
 #include "core/ui/CourseListDialog.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
@@ -17,6 +18,12 @@
 namespace velmora {
 
 namespace {
+
+constexpr int kItemBytesRole = Qt::UserRole;
+
+std::string ItemBytes(const QListWidgetItem& item) {
+    return item.data(kItemBytesRole).toByteArray().toStdString();
+}
 
 // A handheld remote with its five answer keys on a soft blue field.
 QPixmap ChooserPicture(int width, int height) {
@@ -94,8 +101,13 @@ std::filesystem::path CourseListDialog::ClassesFolder() const {
 
 void CourseListDialog::FillCourseList() {
     lstCourses_->clear();
-    for (const std::string& item : CourseListItems(ClassesFolder()))
-        lstCourses_->addItem(FromCp1252(item));
+    for (const std::string& item : CourseListItems(ClassesFolder())) {
+        // Shown as the file system names the folder; the item keeps the name's own bytes, which
+        // Options.csv and the course folder are built from.
+        auto* entry = new QListWidgetItem(QFile::decodeName(QByteArray::fromStdString(item)));
+        entry->setData(kItemBytesRole, QByteArray::fromStdString(item));
+        lstCourses_->addItem(entry);
+    }
     cmdSetAndStart_->setEnabled(lstCourses_->count() > 0);
 }
 
@@ -103,7 +115,7 @@ void CourseListDialog::FormActivate() {
     const std::string saved = LoadSelectedCourse(ClassesFolder());
     if (Trim(saved).empty()) return;
     for (int i = 0; i < lstCourses_->count(); ++i) {
-        if (IsSameText(ToCp1252(lstCourses_->item(i)->text()), saved)) {
+        if (IsSameText(ItemBytes(*lstCourses_->item(i)), saved)) {
             lstCourses_->setCurrentRow(i);
             return;
         }
@@ -114,12 +126,11 @@ void CourseListDialog::cmdSetAndStart_Click() {
     QListWidgetItem* selected = lstCourses_->currentItem();
     // Without a chosen course there is no folder to open; the chooser stays.
     if (selected == nullptr || !selected->isSelected()) return;
-    const std::string item = ToCp1252(selected->text());
+    const std::string item = ItemBytes(*selected);
     SaveSelectedCourse(ClassesFolder(), item);
     course_.CoursePath = CourseFolderForItem(ClassesFolder(), item);
-    EnsureFolder(course_.CoursePath / "SessionData");
-    EnsureFolder(course_.CoursePath / "Reports");
-    EnsureFolder(course_.CoursePath / "Images");
+    // A folder already there in another letter case is the course's own: no second one.
+    EnsureCourseFolders(course_.CoursePath);
     accept();
 }
 

@@ -7,6 +7,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/support/Fakes.h"
 
@@ -68,6 +72,26 @@ TEST_F(CourseListTest, ListsCourseFoldersAndMarksWebVoting) {
     EXPECT_EQ(Button(dialog, "cmdExit")->text(), "&Exit");
 }
 
+TEST_F(CourseListTest, FolderNamesShowAsTheFileSystemSpellsThemAndOpenTheirFolder) {
+    const std::string name = "Qu\xC3\xADmica";  // the file system's own (UTF-8) bytes
+    AddCourse(name, true);
+    CourseListDialog dialog(course, quit);
+    dialog.show();
+    EXPECT_EQ(Items(dialog), (QStringList{QString::fromUtf8("Qu\u00EDmica (*)")}));
+
+    List(dialog)->setCurrentRow(0);
+    Button(dialog, "cmdSetAndStart")->click();
+    EXPECT_EQ(ReadBytes(Classes() / "Options.csv"), "\"SelectedClass\",\"" + name + " (*)\"\r\n");
+    EXPECT_EQ(course.CoursePath, Classes() / name);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Classes()), fs::directory_iterator()), 2);
+
+    // Saved that way, the item is chosen again next time.
+    CourseListDialog again(course, quit);
+    again.show();
+    ASSERT_EQ(List(again)->selectedItems().size(), 1);
+    EXPECT_EQ(List(again)->selectedItems()[0]->text(), QString::fromUtf8("Qu\u00EDmica (*)"));
+}
+
 TEST_F(CourseListTest, EmptyClassesFolderDisablesOpen) {
     CourseListDialog dialog(course, quit);
     EXPECT_TRUE(Items(dialog).isEmpty());
@@ -77,6 +101,7 @@ TEST_F(CourseListTest, EmptyClassesFolderDisablesOpen) {
 TEST_F(CourseListTest, OpenRemembersTheItemAndPreparesTheCourseFolder) {
     AddCourse("Biology 101");
     AddCourse("Physics", true);
+    fs::create_directories(Classes() / "Physics" / "reports");  // the course's own spelling
     CourseListDialog dialog(course, quit);
     dialog.show();
 
@@ -93,8 +118,12 @@ TEST_F(CourseListTest, OpenRemembersTheItemAndPreparesTheCourseFolder) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(ReadBytes(Classes() / "Options.csv"), "\"SelectedClass\",\"Physics (*)\"\r\n");
     EXPECT_EQ(course.CoursePath, Classes() / "Physics");
-    for (const char* folder : {"SessionData", "Reports", "Images"})
-        EXPECT_TRUE(fs::is_directory(Classes() / "Physics" / folder)) << folder;
+    // The missing folders are made; one already there in another letter case is kept alone.
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(Classes() / "Physics"))
+        if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"Images", "SessionData", "reports"}));
     EXPECT_EQ(quit.calls, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -59,6 +60,28 @@ TEST(ProgressWindow, BarIsPaintedIntoThePicture) {
         for (int y = 0; y < height; ++y)
             if (full.pixel(x, y) == qRgb(255, 255, 255)) ++whiteInText;
     EXPECT_GT(whiteInText, 0);
+}
+
+TEST(ProgressWindow, EachStepShowsOnlyItsOwnPercentage) {
+    // Steps drawn one after the other look exactly like the last step drawn alone: no digits
+    // of an earlier percentage are left beside the bar.
+    struct Case {
+        std::vector<int32_t> steps;
+        int32_t maximum;
+    };
+    const Case cases[] = {
+        {{20, 21}, 100},     // black digits beyond the bar's end
+        {{1, 7, 8}, 9},      // 11% .. 89%: the text moves from black to white
+        {{45, 52, 53}, 99},  // text straddling the bar's end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.back());
+        ProgressBarForm stepped;
+        for (int32_t step : c.steps) stepped.DrawProgressBar(step, c.maximum);
+        ProgressBarForm alone;
+        alone.DrawProgressBar(c.steps.back(), c.maximum);
+        EXPECT_EQ(stepped.Window()->BarImage(), alone.Window()->BarImage());
+    }
 }
 
 TEST(ProgressWindow, UnloadDropsTheWindowButKeepsTheLastDrawnValue) {
