@@ -238,7 +238,6 @@ void MainWindow::BuildControls() {
     for (int i = 0; i < kPageColumns; ++i) {
         auto* box = new QCheckBox(this);
         box->setGeometry(ToQRect(PlaceOf(layout_, "chkExport", i)));
-        box->setToolTip(QStringLiteral("Export Selected"));
         Register(box, "chkExport", i, ControlKind::CheckBox);
         connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { ChkExportClick(i, ticked); });
         chkExport_[i] = box;
@@ -250,7 +249,7 @@ void MainWindow::BuildControls() {
         name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         name->setMouseTracking(true);
         name->installEventFilter(this);
-        frameIfNeeded(name);
+        if (r > 0) frameIfNeeded(name);  // the header row's name cell stays blank and unframed
         lblStudentName_[r] = name;
         if (r > 0) {
             lblTotal_[r] = AddLabel("lblTotal", r);
@@ -288,7 +287,6 @@ void MainWindow::BuildControls() {
     QPushButton* viewAll = AddButton("CmdViewAll", -1, QString());
     viewAll->setIcon(SpectaclesIcon());
     viewAll->setIconSize(QSize(32, 20));
-    viewAll->setToolTip(QStringLiteral("Unregistered remotes and students"));
     cmdHelp_ = AddButton("cmdHelp", -1, QStringLiteral("?"));
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { CmdHelpClick(); });
     QPushButton* exitApp = AddButton("CmdExitApp", -1, QStringLiteral("Exit"));
@@ -298,7 +296,6 @@ void MainWindow::BuildControls() {
     cmdExit_->setGeometry(ToQRect(PlaceOf(layout_, "cmdExit")));
     cmdExit_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     cmdExit_->setAutoRaise(true);
-    cmdExit_->setToolTip(QStringLiteral("Exit"));
     Register(cmdExit_, "cmdExit", -1, ControlKind::PlainButton);
     connect(cmdExit_, &QToolButton::clicked, this, [this] { EndProgram(); });
 

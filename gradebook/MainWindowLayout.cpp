@@ -33,18 +33,21 @@ constexpr std::array kNormalPlaces{
     Place{"cmdHelp", {742, 428, 40, 34}},
     Place{"lblExit", {694, 470, 28, 34}},
     Place{"CmdExitApp", {724, 470, 58, 34}},
-    Place{"PicHelp", {10, 72, 772, 342}},
+    Place{"PicHelp", {8, 72, 776, 344}},
 };
 
+// At 120 DPI the toolkit draws everything 1.25 times larger: the framed controls (grid cells,
+// course-system box, help overlay) sit on multiples of 4 so that each frame edge falls on a
+// whole screen pixel and none is lost.
 constexpr std::array kHighDpiPlaces{
     Place{"cmdExit", {736, 6, 22, 22}},
     Place{"Label1", {8, 16, 58, 22}},
     Place{"lblSubject", {66, 10, 440, 32}},
     Place{"lblCMS", {520, 12, 200, 28}},
-    Place{"hscrlSession", {258, 348, 472, 18}},
-    Place{"vscrlStudent", {732, 126, 18, 216}},
-    Place{"cmbDisplayName", {12, 92, 142, 26}},
-    Place{"Label2", {162, 58, 92, 28}},
+    Place{"hscrlSession", {252, 348, 480, 18}},
+    Place{"vscrlStudent", {734, 128, 18, 216}},
+    Place{"cmbDisplayName", {12, 92, 136, 26}},
+    Place{"Label2", {156, 60, 92, 28}},
     // The command labels are hidden in this layout; they keep the buttons' places.
     Place{"lblExportAll", {8, 376, 300, 32}},
     Place{"CmdExportAll", {8, 376, 300, 32}},
@@ -58,7 +61,7 @@ constexpr std::array kHighDpiPlaces{
     Place{"cmdHelp", {684, 376, 44, 32}},
     Place{"lblExit", {630, 414, 98, 32}},
     Place{"CmdExitApp", {630, 414, 98, 32}},
-    Place{"PicHelp", {8, 54, 744, 314}},
+    Place{"PicHelp", {8, 56, 744, 312}},
 };
 
 MainLayoutPlan MakeNormal() {
@@ -75,7 +78,7 @@ MainLayoutPlan MakeHighDpi() {
     MainLayoutPlan s;
     s.width = 760;
     s.height = 456;
-    s.grid = GridGeometry{8, 54, 150, 100, 118, 72, 36};
+    s.grid = GridGeometry{8, 56, 144, 100, 120, 72, 36};
     s.checkSingleInstance = false;
     s.alwaysEnsureFolders = true;
     s.backgroundPicture = false;
@@ -96,7 +99,7 @@ LayoutRect GridPlace(const GridGeometry& g, std::string_view name, int index) {
         const int column = index / 7 + 1;
         const int row = index % 7;
         const int x = g.SessionLeft(column);
-        if (row == 0) return {x + 4, g.top + 4, g.sessionWidth - 8, 34};
+        if (row == 0) return {x + 4, g.top + 4, g.sessionWidth - 8, 32};
         return {x + 4, g.RowTop(row) + 4, g.sessionWidth - 8, g.rowHeight - 8};
     }
     if (name == "chkExport" && index >= 0 && index < 4)

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <functional>
@@ -256,6 +257,45 @@ TEST(MainWindowLayouts, CommandLabelsOnlyInTheNormalLayout) {
         }
         EXPECT_EQ(w.Find<QWidget>("Image1") != nullptr, normal);
         EXPECT_TRUE(w.Find<QPushButton>("CmdExportAll")->isVisibleTo(w.window.get()));
+    }
+}
+
+TEST(MainWindowLayouts, ControlsFitWithoutOverlapAndFramesKeepWholePixels) {
+    for (MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        SCOPED_TRACE(layout == MainLayout::Normal ? "normal" : "120 DPI");
+        OpenWindow w;
+        WritePagingCourse(w.tc, 8);  // both scroll bars shown
+        w.Open(layout);
+        QWidget* window = w.window.get();
+
+        std::vector<QWidget*> shown;
+        for (QWidget* c : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString name = c->objectName();
+            if (name.isEmpty() || !c->isVisibleTo(window)) continue;
+            EXPECT_TRUE(window->rect().contains(c->geometry())) << name.toStdString() << " leaves the window";
+            // The background picture lies under everything, the help overlay over the grid.
+            if (name != "Image1" && name != "PicHelp") shown.push_back(c);
+        }
+        // The help overlay hides the whole grid with its scroll bars.
+        const QRect overlay = w.Find<QWidget>("PicHelp")->geometry();
+        const GridGeometry& g = LayoutPlan(layout).grid;
+        EXPECT_TRUE(overlay.contains(QRect(QPoint(g.left, g.top), QPoint(g.Right(), g.Bottom()))));
+        const QStringList grid{"lblSession", "lblStudentName", "lblTotal", "lblAverage", "Label2", "chkExport",
+                               "cmdEdit", "cmbDisplayName", "hscrlSession", "vscrlStudent"};
+        for (QWidget* c : shown) {
+            if (grid.contains(c->objectName().section('_', 0, 0))) {
+                EXPECT_TRUE(overlay.contains(c->geometry())) << c->objectName().toStdString() << " shows beside the help";
+            }
+        }
+
+        // A frame drawn 1.25 times larger (120 DPI) keeps every edge only on whole pixels.
+        for (QFrame* f : window->findChildren<QFrame*>()) {
+            if (f->frameShape() == QFrame::NoFrame || f->objectName().isEmpty()) continue;
+            const QRect g = f->geometry();
+            EXPECT_TRUE(g.x() % 4 == 0 && g.y() % 4 == 0 && g.width() % 4 == 0 && g.height() % 4 == 0)
+                << f->objectName().toStdString() << " at " << g.x() << "," << g.y() << " " << g.width() << "x"
+                << g.height();
+        }
     }
 }
 
