@@ -4,7 +4,13 @@
 #include <QScreen>
 #include <cmath>
 
+#include "core/Numbers.h"
+
 namespace velmora {
+
+int NativePixels(int logical, double ratio) {
+    return static_cast<int>(RoundHalfEven(logical * ratio));
+}
 
 ScreenMetrics QtScreenInfo::Metrics() const {
     ScreenMetrics metrics;
@@ -12,8 +18,8 @@ ScreenMetrics QtScreenInfo::Metrics() const {
     if (screen == nullptr) return metrics;
     const double ratio = screen->devicePixelRatio();
     const QSize size = screen->geometry().size();
-    metrics.widthPixels = static_cast<int>(std::lround(size.width() * ratio));
-    metrics.heightPixels = static_cast<int>(std::lround(size.height() * ratio));
+    metrics.widthPixels = NativePixels(size.width(), ratio);
+    metrics.heightPixels = NativePixels(size.height(), ratio);
     metrics.pixelsPerInch = static_cast<int>(std::lround(screen->logicalDotsPerInchX() * ratio));
     return metrics;
 }

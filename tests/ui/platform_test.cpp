@@ -19,6 +19,7 @@
 #include "platform/QtHttpClient.h"
 #include "platform/QtLauncher.h"
 #include "platform/QtMessageBoxes.h"
+#include "platform/QtScreenInfo.h"
 #include "platform/QtSingleInstance.h"
 #include "platform/QtText.h"
 #include "tests/support/Fakes.h"
@@ -84,6 +85,25 @@ TEST(QtSingleInstance, LockFileIsNamedAfterTheProgramPath) {
 }
 
 // ---- text bridge ----
+
+TEST(QtScreenInfo, NativePixelsUndoQtsScaling) {
+    // Qt reports round(native / ratio); the screen rule needs the native count back.
+    struct Case {
+        int logical;
+        double ratio;
+        int native;
+    };
+    const Case cases[] = {
+        {1024, 1.0, 1024}, {768, 1.0, 768},
+        {819, 1.25, 1024}, {614, 1.25, 768},   // 120 dpi
+        {683, 1.5, 1024},  {512, 1.5, 768},    // 144 dpi: 1024.5 is a tie, the even count wins
+        {585, 1.75, 1024}, {439, 1.75, 768},   // 168 dpi
+        {640, 2.0, 1280},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NativePixels(c.logical, c.ratio), c.native) << c.logical << " x " << c.ratio;
+    }
+}
 
 TEST(QtText, ConvertsWindows1252BothWays) {
     struct Case {
