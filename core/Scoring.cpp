@@ -6,6 +6,7 @@
 
 #include "core/Config.h"
 #include "core/Numbers.h"
+#include "core/SessionFile.h"
 #include "core/Text.h"
 
 namespace velmora {
@@ -29,19 +30,6 @@ int16_t RequiredAnswers(const Course& course, int16_t n) {
             return 1;
         default:
             return static_cast<int16_t>((3 * static_cast<int>(n)) / 4);
-    }
-}
-
-// Makes sure the tables hold every index the counts name.
-void FitTables(LoadedSession& s) {
-    if (static_cast<int>(s.Questions.size()) < s.QuestionCount + 1)
-        s.Questions.resize(static_cast<size_t>(s.QuestionCount) + 1);
-    if (static_cast<int>(s.VoteRecs.size()) < s.VoteRecCount + 1)
-        s.VoteRecs.resize(static_cast<size_t>(s.VoteRecCount) + 1);
-    for (int r = 1; r <= s.VoteRecCount; ++r) {
-        auto& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
-        if (static_cast<int>(answers.size()) < s.QuestionCount + 1)
-            answers.resize(static_cast<size_t>(s.QuestionCount) + 1);
     }
 }
 
@@ -77,7 +65,7 @@ int16_t CalcMinReply(Course& course) {
 
 void ComputeSessionScores(Course& course) {
     LoadedSession& s = course.Session;
-    FitTables(s);
+    FitSessionTables(s);
     const int qc = s.QuestionCount;
     const bool capped = s.PerfMaxPoints >= 0;
     QuestionRec& session = s.Questions[0];

@@ -263,8 +263,9 @@ double PointsFor(const QuestionRec& q, int16_t code) {
     return code >= 0 && code <= 6 ? q.Points[static_cast<size_t>(code)] : 0.0;
 }
 
-// Makes sure the tables hold every index the counts name (a caller may have changed a count).
-void FitTables(LoadedSession& s) {
+}  // namespace
+
+void FitSessionTables(LoadedSession& s) {
     if (static_cast<int>(s.Questions.size()) < s.QuestionCount + 1)
         s.Questions.resize(static_cast<size_t>(s.QuestionCount) + 1);
     if (static_cast<int>(s.VoteRecs.size()) < s.VoteRecCount + 1)
@@ -275,8 +276,6 @@ void FitTables(LoadedSession& s) {
             answers.resize(static_cast<size_t>(s.QuestionCount) + 1);
     }
 }
-
-}  // namespace
 
 void LoadSessionFile(Course& course, const std::filesystem::path& path) {
     ClearLoadedSession(course.Session);
@@ -410,7 +409,7 @@ std::string AnswerLetter(int16_t code) {
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes) {
     LoadedSession& s = course.Session;
-    FitTables(s);
+    FitSessionTables(s);
     const int qc = s.QuestionCount;
     const auto question = [&s](int q) -> QuestionRec& {
         return s.Questions[static_cast<size_t>(q)];

@@ -16,6 +16,10 @@ void LoadSessionFile(Course& course, const std::filesystem::path& path);
 // Same, from bytes already in memory (the loader and the tests use it).
 void LoadSessionText(Course& course, std::string_view text);
 
+// Makes sure the loaded-session tables hold every index their counts name (a caller may have
+// changed a count).
+void FitSessionTables(LoadedSession& session);
+
 int16_t GetAnswerCode(std::string_view text);
 // " " for 0, "A".."E", "" for 6, "X" for 7.
 std::string AnswerLetter(int16_t code);
