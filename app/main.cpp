@@ -8,7 +8,7 @@
 #include "core/Startup.h"
 #include "core/ui/CourseListDialog.h"
 #include "core/ui/ProgressBarForm.h"
-#include "gradebook/MainWindow.h"
+#include "gradebook/ui/MainWindow.h"
 #include "platform/AppServices.h"
 #include "platform/QtAppQuit.h"
 #include "platform/QtCursorControl.h"

@@ -27,7 +27,17 @@
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
+#include "bench/BenchRegistry.h"
 #include "tools/CourseGenerator.h"
+
+namespace velmora::bench {
+
+std::vector<BenchCommandEntry>& BenchCommands() {
+    static std::vector<BenchCommandEntry> commands;
+    return commands;
+}
+
+}  // namespace velmora::bench
 
 namespace {
 
@@ -181,6 +191,19 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder) {
     // The rewritten files must score as before (untimed).
     velmora::LoadSessionData(*course);
     result.MismatchesAfterUpdate = CountMismatches(*course, generated);
+
+    // The further commands, on the largest course only; each prints its own line.
+    if (bench.Students == 4000) {
+        for (const velmora::bench::BenchCommandEntry& command : velmora::bench::BenchCommands()) {
+            velmora::bench::BenchCommandContext context{*course, folder};
+            const std::vector<velmora::bench::BenchFigure> figures = command.Run(context);
+            std::printf("%-14s %s:", bench.Label, command.Name);
+            for (const velmora::bench::BenchFigure& figure : figures)
+                std::printf(" %s=%.4g", figure.Key.c_str(), figure.Value);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
 
     result.Messages = messages.shown;
     CopyText(result.FirstMessage, sizeof result.FirstMessage, messages.first);

@@ -48,10 +48,16 @@ void ReadConfigFile(Course& course) {
     course.ConfigParamCount = 0;
     for (auto& entry : course.ConfigParams) entry = ConfigParamRec{};
     course.ConfigOverflowLines.clear();
+    course.ConfigUnreadable = false;
     ShowProgress(course, "Reading Configuration File ....");
 
-    const auto bytes = ReadFileBytes(course.CourseFile(kConfigFile));
-    if (!bytes) return;
+    ReadStatus status = ReadStatus::Missing;
+    const auto bytes =
+        ReadCourseBytes(course, course.CourseFile(kConfigFile), kMaxSettingsFileBytes, &status);
+    if (!bytes) {
+        course.ConfigUnreadable = status != ReadStatus::Missing;
+        return;
+    }
 
     // Lines that hold no setting wait here until the next entry takes them.
     std::vector<std::string> pending;
@@ -124,6 +130,8 @@ std::string ConfigLine(const ConfigParamRec& entry) {
 }
 
 bool WriteConfigFile(Course& course) {
+    // What is in memory stands for a file that could not be read: writing it would lose that file.
+    if (course.ConfigUnreadable) return false;
     std::string content;
     for (int i = 1; i <= course.ConfigParamCount; ++i) {
         for (const std::string& kept : course.ConfigParams[i].LinesBefore) {
@@ -138,7 +146,8 @@ bool WriteConfigFile(Course& course) {
         content += "\r\n";
     }
     // A failed rewrite is not reported to the user; the old file stays whole.
-    return WriteFileSafely(course.CourseFile(kConfigFile), content) == WriteStatus::Ok;
+    return WriteFileSafely(course.CoursePath, course.CourseFile(kConfigFile), content) ==
+           WriteStatus::Ok;
 }
 
 void LoadCourseName(Course& course) {

@@ -1,11 +1,24 @@
 #include "core/Course.h"
 
-#include "core/Files.h"
+#include "platform/Messages.h"
 
 namespace velmora {
 
 std::filesystem::path Course::CourseFile(std::string_view relative) const {
     return ResolveNoCase(CoursePath, relative);
+}
+
+std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem::path& path,
+                                           unsigned long long maxBytes, ReadStatus* status) {
+    FileContent content = ReadFileChecked(path, maxBytes);
+    if (status != nullptr) *status = content.status;
+    if (content.status == ReadStatus::TooLarge &&
+        course.TooLargeReported.insert(path.string()).second && course.Messages != nullptr) {
+        course.Messages->Show(TooLargeMessage(path, maxBytes), "", MsgButtons::Ok,
+                              MsgIcon::Exclamation);
+    }
+    if (!content.ok()) return std::nullopt;
+    return std::move(content.bytes);
 }
 
 }  // namespace velmora

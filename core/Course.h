@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/Files.h"
 #include "core/Limits.h"
 
 namespace velmora {
@@ -122,6 +125,9 @@ struct Course {
     // The file's lines after the last entry of the table (also usable lines past its 99
     // entries), kept as read so a rewrite never drops them.
     std::vector<std::string> ConfigOverflowLines;
+    // True when Config.csv exists but could not be read (too large, not a regular file, no
+    // access): the table then stands for nothing on disk and is never written over the file.
+    bool ConfigUnreadable = false;
 
     // RemoteID.csv
     std::vector<RegistrationRec> Registrations =
@@ -129,6 +135,8 @@ struct Course {
     int RegistrationCount = 0;
     // True when the file held more registrations than the table; it is then never rewritten.
     bool RegistrationsOverflowed = false;
+    // True when RemoteID.csv exists but could not be read; it is then never rewritten.
+    bool RegistrationsUnreadable = false;
     // NormalRemoteID -> first registration index; kept by the registration functions.
     std::unordered_map<std::string, int> RegistrationIndex;
 
@@ -169,8 +177,17 @@ struct Course {
     CursorControl* Cursor = nullptr;
     GradebookView* View = nullptr;
 
+    // Files already reported as too large to read, so each is reported once.
+    std::set<std::string> TooLargeReported;
+
     // A course file path: CoursePath / relative, found without regard to case.
     std::filesystem::path CourseFile(std::string_view relative) const;
 };
+
+// Reads a course file of at most maxBytes; a larger one is reported (once per file) and, like
+// any file that cannot be read, gives nullopt. status, when given, receives how the read went.
+std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem::path& path,
+                                           unsigned long long maxBytes,
+                                           ReadStatus* status = nullptr);
 
 }  // namespace velmora

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -88,28 +92,152 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
-// Creates a new, empty file beside target with a name no other file has.
-int CreateTempBeside(const fs::path& target, fs::path& tempPath) {
+constexpr std::size_t kTempSuffixDigits = 12;
+
+// Closes its descriptor when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Creates a new, empty file in the folder with a name no other file has, named after target.
+int CreateTempIn(int dirfd, const std::string& target, std::string& tempName) {
     std::random_device rd;
-    const fs::path folder = target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const unsigned long long r =
             (static_cast<unsigned long long>(rd()) << 32) ^ rd() ^ static_cast<unsigned>(::getpid());
         char suffix[20];
         std::snprintf(suffix, sizeof suffix, "%012llx", r & 0xFFFFFFFFFFFFULL);
-        tempPath = folder / ("." + target.filename().string() + ".tmp-" + suffix);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        tempName = "." + target + ".tmp-" + suffix;
+        const int fd = ::openat(dirfd, tempName.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
     }
     return -1;
 }
 
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+bool CopyAll(int in, int out) {
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        if (!WriteAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+    }
+}
+
+std::optional<fs::path> RealPath(const fs::path& path) {
+    char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (real == nullptr) return std::nullopt;
+    fs::path out(real);
+    std::free(real);
+    return out;
+}
+
+// The real path of path, or of its nearest existing folder with the missing rest appended.
+std::optional<fs::path> NearestRealPath(const fs::path& path) {
+    if (auto real = RealPath(path)) return real;
+    const fs::path parent = path.parent_path();
+    if (parent.empty() || parent == path) return std::nullopt;
+    auto base = NearestRealPath(parent);
+    if (!base) return std::nullopt;
+    return *base / path.filename();
+}
+
+// True when real (a path without links, "." or "..") is root or lies below it.
+bool IsWithin(const fs::path& root, const fs::path& real) {
+    auto r = root.begin();
+    auto p = real.begin();
+    for (; r != root.end(); ++r, ++p) {
+        if (r->empty()) continue;  // a trailing separator of root
+        if (p == real.end() || *r != *p) return false;
+    }
+    return true;
+}
+
+// A folder opened for work inside the course, with the real path it was checked by.
+struct Placement {
+    FileDescriptor folder;
+    fs::path path;      // its real path
+    std::string name;   // the entry to work on in it
+    bool outside = false;
+};
+
+// Opens folder (links followed) and checks that it lies inside realRoot; the check is made on
+// the folder actually opened, so a folder swapped for a link meanwhile is caught.
+std::optional<Placement> PlaceFolderInside(const fs::path& realRoot, const fs::path& folder) {
+    Placement place;
+    const std::optional<fs::path> real = RealPath(folder.empty() ? fs::path(".") : folder);
+    if (!real) return std::nullopt;
+    if (!IsWithin(realRoot, *real)) {
+        place.outside = true;
+        return place;
+    }
+    place.folder = FileDescriptor(::open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (place.folder.get() < 0) return std::nullopt;
+    const std::optional<fs::path> opened =
+        RealPath("/proc/self/fd/" + std::to_string(place.folder.get()));
+    if (opened && *opened != *real) {
+        if (!IsWithin(realRoot, *opened)) {
+            place.outside = true;
+            place.folder.reset();
+            return place;
+        }
+    }
+    place.path = opened.value_or(*real);
+    return place;
+}
+
+// The folder and name a write of target lands on: a link at the end is followed to the file it
+// names (a dangling link counts as failed).
+std::optional<Placement> PlaceInside(const fs::path& realRoot, const fs::path& target) {
+    fs::path folder = target.parent_path();
+    std::string name = target.filename().string();
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const std::optional<fs::path> real = RealPath(target);
+        if (!real) return std::nullopt;
+        folder = real->parent_path();
+        name = real->filename().string();
+    }
+    std::optional<Placement> place = PlaceFolderInside(realRoot, folder);
+    if (place) place->name = std::move(name);
+    return place;
+}
+
+// Names in folder that match name without regard to case, in name order.
+std::vector<std::string> EntriesNamedLike(const fs::path& folder, const std::string& name) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (SameNameNoCase(entry, name)) out.push_back(std::move(entry));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace
@@ -138,29 +266,74 @@ fs::path ResolveExisting(const fs::path& path) {
     return ResolveComponents(path.root_path(), ComponentsOf(path.relative_path()));
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
+FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes) {
+    FileContent result;
+    if (path.empty()) return result;
+    const fs::path resolved = ResolveExisting(path);
+    // Non-blocking, so a pipe put in a file's place cannot hold the reader; only a regular
+    // file is read.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing
+                                                            : ReadStatus::Failed;
+        return result;
     }
+    FileDescriptor file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.status = ReadStatus::Failed;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.status = ReadStatus::NotRegular;
+        return result;
+    }
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string data;
-    data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
+    data.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t used = 0;
     while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        // The file may grow while it is read: never past the cap.
+        if (used == data.size()) {
+            if (used > maxBytes) {
+                result.status = ReadStatus::TooLarge;
+                return result;
+            }
+            data.resize(std::min<std::size_t>(std::max<std::size_t>(used * 2, 65536),
+                                               static_cast<std::size_t>(maxBytes) + 1));
+        }
+        const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
+            result.status = ReadStatus::Failed;
+            return result;
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    return data;
+    if (used > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
+    data.resize(used);
+    result.status = ReadStatus::Ok;
+    result.bytes = std::move(data);
+    return result;
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path, unsigned long long maxBytes) {
+    FileContent content = ReadFileChecked(path, maxBytes);
+    if (!content.ok()) return std::nullopt;
+    return std::move(content.bytes);
+}
+
+std::string TooLargeMessage(const fs::path& path, unsigned long long maxBytes) {
+    return "The file " + path.string() + " is larger than " + std::to_string(maxBytes / (1024 * 1024)) +
+           " MB, too large to be a course file. Velmora did not read it and will not change it.";
 }
 
 bool EnsureFolder(const fs::path& path) {
@@ -186,59 +359,178 @@ bool EnsureFolder(const fs::path& path) {
     return fs::is_directory(current.empty() ? fs::path(".") : current, ec);
 }
 
-WriteStatus WriteFileSafely(const fs::path& target, std::string_view content) {
+bool IsInsideFolder(const fs::path& root, const fs::path& path) {
+    const std::optional<fs::path> realRoot = RealPath(root);
+    if (!realRoot) return false;
+    const std::optional<fs::path> real = NearestRealPath(ResolveExisting(path));
+    return real && IsWithin(*realRoot, *real);
+}
+
+WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content) {
     if (target.empty() || !target.has_filename()) return WriteStatus::Failed;
-    fs::path resolved = ResolveExisting(target);
-    std::error_code ec;
-    if (fs::is_symlink(resolved, ec)) {
-        // Replace the file the link points to, not the link itself.
-        resolved = fs::canonical(resolved, ec);
-        if (ec) return WriteStatus::Failed;
-    }
+    const std::optional<fs::path> realRoot = RealPath(root);
+    if (!realRoot) return WriteStatus::Failed;
+
+    std::optional<Placement> place = PlaceInside(*realRoot, ResolveExisting(target));
+    if (!place) return WriteStatus::Failed;
+    if (place->outside) return WriteStatus::Outside;
+    const int dirfd = place->folder.get();
+    const std::string& name = place->name;
 
     struct stat st {};
-    const bool exists = ::stat(resolved.c_str(), &st) == 0;
+    const bool exists = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
+        // A link put here since the check above: never follow it.
+        if (S_ISLNK(st.st_mode)) return WriteStatus::Outside;
         if (!S_ISREG(st.st_mode)) return WriteStatus::Failed;
-        // Without the owner's write bit the file counts as read-only, whoever runs us.
+        // Without the owner's write bit the file counts as read-only, whoever runs us; and a
+        // file this user could not write in place is not replaced behind its back either.
         if ((st.st_mode & S_IWUSR) == 0) return WriteStatus::ReadOnly;
+        if (::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) return WriteStatus::ReadOnly;
     }
 
-    fs::path tempPath;
-    const int fd = CreateTempBeside(resolved, tempPath);
+    std::string tempName;
+    const int fd = CreateTempIn(dirfd, name, tempName);
     if (fd < 0) return WriteStatus::Failed;
 
     bool ok = WriteAll(fd, content);
-    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (ok && exists) {
+        // Keep the group (a shared course stays writable for its group) where we may, then
+        // the mode (a change of owner or group can clear its set-id bits).
+        if (st.st_gid != ::getegid()) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    }
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(tempPath.c_str(), resolved.c_str()) == 0;
+    if (ok) ok = ::renameat(dirfd, tempName.c_str(), dirfd, name.c_str()) == 0;
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        ::unlinkat(dirfd, tempName.c_str(), 0);
         return WriteStatus::Failed;
     }
-    SyncFolder(resolved.parent_path());
+    ::fsync(dirfd);
     return WriteStatus::Ok;
 }
 
-bool ReplaceFile(const fs::path& source, const fs::path& destination) {
-    if (!destination.has_filename()) return false;
+std::string WriteFailureText(std::string message, WriteStatus status) {
+    if (status == WriteStatus::Outside)
+        message += "\r\nThe file is a link to a place outside the course folder; Velmora writes "
+                   "only inside the course folder.";
+    return message;
+}
+
+bool ReplaceFile(const fs::path& root, const fs::path& source, const fs::path& destination) {
+    if (!destination.has_filename() || !source.has_filename()) return false;
+    const std::optional<fs::path> realRoot = RealPath(root);
+    if (!realRoot) return false;
     const fs::path src = ResolveExisting(source);
-    std::error_code ec;
-    if (!fs::is_regular_file(src, ec)) return false;
-    const fs::path folder = ResolveExisting(destination.parent_path());
+    // The source entry itself moves (a link moves as a link), so only its folder must be ours.
+    std::optional<Placement> from = PlaceFolderInside(*realRoot, src.parent_path());
+    if (!from || from->outside) return false;
+    const std::string srcName = src.filename().string();
+    struct stat srcStat {};
+    if (::fstatat(from->folder.get(), srcName.c_str(), &srcStat, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(srcStat.st_mode))
+        return false;
+
+    std::optional<Placement> to = PlaceFolderInside(*realRoot, ResolveExisting(destination.parent_path()));
+    if (!to || to->outside) return false;
     const std::string name = destination.filename().string();
-    const fs::path finalPath = folder / name;
-    if (auto existing = FindEntry(folder, name)) {
-        if (fs::is_directory(*existing, ec)) return false;
-        // A file of the same name in another case goes first; one of exactly this name is
-        // replaced by the rename itself.
-        if (existing->filename() != finalPath.filename() && !fs::equivalent(*existing, src, ec)) {
-            fs::remove(*existing, ec);
-            if (ec) return false;
+    const int toFd = to->folder.get();
+
+    // A file of the same name in another case is removed only once the new one is in place.
+    std::optional<std::string> caseVariant;
+    for (const std::string& entry : EntriesNamedLike(to->path, name)) {
+        if (entry != name) {
+            caseVariant = entry;
+            break;
         }
     }
-    return ::rename(src.c_str(), finalPath.c_str()) == 0;
+    if (caseVariant) {
+        struct stat variant {};
+        if (::fstatat(toFd, caseVariant->c_str(), &variant, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISDIR(variant.st_mode))
+            caseVariant.reset();
+        else if (variant.st_dev == srcStat.st_dev && variant.st_ino == srcStat.st_ino)
+            caseVariant.reset();  // the source itself, seen through another folder
+    }
+    struct stat existing {};
+    if (::fstatat(toFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
+        return false;
+
+    if (::renameat(from->folder.get(), srcName.c_str(), toFd, name.c_str()) != 0) {
+        if (errno != EXDEV) return false;
+        // Another file system: copy beside the destination, sync, rename into place, and only
+        // then remove the source.
+        const int in = ::openat(from->folder.get(), srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0) return false;
+        FileDescriptor input(in);
+        std::string tempName;
+        const int out = CreateTempIn(toFd, name, tempName);
+        if (out < 0) return false;
+        bool ok = CopyAll(in, out);
+        if (ok) ok = ::fchmod(out, srcStat.st_mode & 07777) == 0;
+        if (ok) ok = ::fsync(out) == 0;
+        if (::close(out) != 0) ok = false;
+        if (ok) ok = ::renameat(toFd, tempName.c_str(), toFd, name.c_str()) == 0;
+        if (!ok) {
+            ::unlinkat(toFd, tempName.c_str(), 0);
+            return false;
+        }
+        ::fsync(toFd);
+        ::unlinkat(from->folder.get(), srcName.c_str(), 0);
+    }
+    ::fsync(toFd);
+    if (caseVariant) ::unlinkat(toFd, caseVariant->c_str(), 0);
+    return true;
+}
+
+std::error_code RenameInFolder(const fs::path& root, const fs::path& from, std::string_view newName) {
+    const std::optional<fs::path> realRoot = RealPath(root);
+    if (!realRoot) return std::make_error_code(std::errc::no_such_file_or_directory);
+    const fs::path src = ResolveExisting(from);
+    std::optional<Placement> folder = PlaceFolderInside(*realRoot, src.parent_path());
+    if (!folder) return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (folder->outside) return std::make_error_code(std::errc::permission_denied);
+    const std::string to(newName);
+    struct stat st {};
+    if (::fstatat(folder->folder.get(), to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (::renameat(folder->folder.get(), src.filename().c_str(), folder->folder.get(), to.c_str()) != 0)
+        return std::error_code(errno, std::generic_category());
+    return {};
+}
+
+bool IsTempFileName(std::string_view name) {
+    constexpr std::string_view kMark = ".tmp-";
+    if (name.size() < 1 + 1 + kMark.size() + kTempSuffixDigits || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - kTempSuffixDigits);
+    if (name.substr(name.size() - kTempSuffixDigits - kMark.size(), kMark.size()) != kMark) return false;
+    for (char c : suffix) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+int RemoveLeftoverTempFiles(const fs::path& root, const fs::path& folder, long minAgeSeconds) {
+    const std::optional<fs::path> realRoot = RealPath(root);
+    if (!realRoot) return 0;
+    std::optional<Placement> place = PlaceFolderInside(*realRoot, ResolveExisting(folder));
+    if (!place || place->outside) return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(place->path, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsTempFileName(name)) continue;
+        struct stat st {};
+        if (::fstatat(place->folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        // A young one may belong to a write still under way (another instance on a shared drive).
+        if (now - st.st_mtime < minAgeSeconds) continue;
+        if (::unlinkat(place->folder.get(), name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::string FolderName(const fs::path& folder) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace velmora {
 
@@ -20,29 +21,73 @@ bool FileExists(const fs::path& path);
 // Resolves a full path without regard to case, component by component from its root.
 fs::path ResolveExisting(const fs::path& path);
 
-// Whole content of a file as bytes; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadFileBytes(const fs::path& path);
+enum class ReadStatus {
+    Ok,
+    Missing,     // no entry of that name
+    NotRegular,  // a folder, pipe, device or socket: never opened for reading
+    TooLarge,    // larger than the reader's cap: not read
+    Failed,      // could not be opened or read
+};
+
+struct FileContent {
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes;
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// Whole content of a regular file of at most maxBytes (found without regard to case). Anything
+// but a regular file is refused before it could block the reader; a larger file is not read.
+FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes);
+// The bytes alone; nullopt for every failure.
+std::optional<std::string> ReadFileBytes(const fs::path& path, unsigned long long maxBytes);
+// The one text that reports a file refused as too large.
+std::string TooLargeMessage(const fs::path& path, unsigned long long maxBytes);
 
 // Creates the folder and every missing level; true when the whole path exists afterwards.
 // An existing folder of another case is reused for each level.
 bool EnsureFolder(const fs::path& path);
 
+// True when path, with every link followed, lies inside root (also with links followed). A path
+// that does not exist yet counts by its nearest existing folder.
+bool IsInsideFolder(const fs::path& root, const fs::path& path);
+
 enum class WriteStatus {
     Ok,
-    ReadOnly,  // the target exists and cannot be written: refused before anything was written
+    ReadOnly,  // the target exists and this user may not write it: refused before any write
+    Outside,   // the target, with links followed, lies outside the course folder: refused
     Failed,    // the temporary file could not be written or renamed; the old file is whole
 };
 
 // Replaces the content of a course file: writes a temporary file beside the target and renames
-// it over the target. A target that exists under another case keeps its own name. A target
-// without its owner's write permission counts as read-only (as the read-only attribute did),
-// also for root. A failure at any point leaves the old file as it was and removes the
-// temporary file.
-WriteStatus WriteFileSafely(const fs::path& target, std::string_view content);
+// it over the target. The target, links followed, must lie inside root (the course folder). A
+// target that exists under another case keeps its own name; a link inside the course keeps
+// working (the file it names is replaced). A target without its owner's write permission, or
+// one this user could not write in place, counts as read-only (also for root). The new file
+// keeps the old file's mode and, where the user may, its group. A failure at any point leaves
+// the old file as it was and removes the temporary file.
+WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content);
 
-// Deletes a file matching destination (any case), then renames source to destination.
-// Returns false when the move did not happen.
-bool ReplaceFile(const fs::path& source, const fs::path& destination);
+// A writer's own failure message, followed by a line saying why when the write was refused for
+// lying outside the course folder (the other failures are told by the message itself).
+std::string WriteFailureText(std::string message, WriteStatus status);
+
+// Moves source to destination (both inside root) so that a file matching the destination in any
+// case is replaced: the rename puts the new file in place first, and a file of the same name in
+// another case is removed only afterwards. Across file systems the file is copied beside the
+// destination, synced and renamed into place before the source is removed. Returns false when
+// the move did not happen; nothing is then lost.
+bool ReplaceFile(const fs::path& root, const fs::path& source, const fs::path& destination);
+
+// Renames a file within its own folder inside root, never over an existing file. Returns the
+// error of the failure (empty when the rename happened).
+std::error_code RenameInFolder(const fs::path& root, const fs::path& from, std::string_view newName);
+
+// Removes the temporary files the safe replace leaves behind when the program is killed
+// mid-write, in folder (not below it), when they are older than minAgeSeconds. Returns how many
+// were removed.
+int RemoveLeftoverTempFiles(const fs::path& root, const fs::path& folder, long minAgeSeconds);
+// True for a name the safe replace gives its temporary files.
+bool IsTempFileName(std::string_view name);
 
 // Last component of a folder path (the course folder's name).
 std::string FolderName(const fs::path& folder);

@@ -18,6 +18,16 @@ inline constexpr int kRemoteIdFieldBound = 25;
 inline constexpr int kConfigFieldBound = 9;
 inline constexpr int kRosterFieldBound = 5;
 
+// The largest file each reader takes, well above the most the course limits can fill (a session
+// of 166 questions and 4000 vote lines is about 20 MB). A larger file is refused as too large,
+// read as unreadable and never rewritten.
+inline constexpr unsigned long long kMiB = 1024ULL * 1024ULL;
+inline constexpr unsigned long long kMaxSessionFileBytes = 64 * kMiB;
+inline constexpr unsigned long long kMaxSettingsFileBytes = 4 * kMiB;      // Config.csv, Options.csv
+inline constexpr unsigned long long kMaxRegistrationFileBytes = 16 * kMiB; // RemoteID.csv
+inline constexpr unsigned long long kMaxRosterFileBytes = 64 * kMiB;       // rosters and downloads
+inline constexpr unsigned long long kMaxWebReplyBytes = 4 * kMiB;          // one web reply or list
+
 inline constexpr int kVersionMajor = 3;
 inline constexpr int kVersionMinor = 3;
 inline constexpr int kVersionRevision = 233;

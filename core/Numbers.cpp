@@ -310,7 +310,8 @@ double RoundHalfEven(double value, int decimals) {
 
 std::optional<int16_t> ToInt16(double value) {
     if (!std::isfinite(value)) return std::nullopt;
-    const double r = RoundHalfEven(value);
+    // The binary value itself decides a tie (the default rounding mode takes halves to even).
+    const double r = std::nearbyint(value);
     if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max()) {
         return std::nullopt;
     }

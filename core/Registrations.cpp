@@ -129,9 +129,14 @@ void LoadRemoteIDFile(Course& course, const std::filesystem::path& path) {
     course.RegistrationCount = 0;
     course.RegistrationIndex.clear();
     course.RegistrationsOverflowed = false;
+    course.RegistrationsUnreadable = false;
 
-    const auto bytes = ReadFileBytes(ResolveExisting(path));
-    if (!bytes) return;
+    ReadStatus status = ReadStatus::Missing;
+    const auto bytes = ReadCourseBytes(course, path, kMaxRegistrationFileBytes, &status);
+    if (!bytes) {
+        course.RegistrationsUnreadable = status != ReadStatus::Missing;
+        return;
+    }
 
     std::vector<std::string> fields;
     for (std::string_view line : SplitLines(*bytes)) {
@@ -173,6 +178,11 @@ bool SaveRemoteIDFile(Course& course, const std::filesystem::path& path) {
                 "", MsgIcon::None);
         return false;
     }
+    if (course.RegistrationsUnreadable) {
+        // The table is empty only because the file could not be read: writing it would wipe it.
+        ShowBox(course, failure + kCrLf + "The file could not be read.", "", MsgIcon::None);
+        return false;
+    }
     ShowProgress(course, "Updating File for the changed Information");
     std::string content;
     for (int i = 1; i <= course.RegistrationCount; ++i) {
@@ -184,8 +194,9 @@ bool SaveRemoteIDFile(Course& course, const std::filesystem::path& path) {
         content += '"';
         content += kCrLf;
     }
-    if (WriteFileSafely(path, content) != WriteStatus::Ok) {
-        ShowBox(course, failure, "", MsgIcon::None);
+    const WriteStatus written = WriteFileSafely(course.CoursePath, path, content);
+    if (written != WriteStatus::Ok) {
+        ShowBox(course, WriteFailureText(failure, written), "", MsgIcon::None);
         return false;
     }
     return true;

@@ -114,7 +114,7 @@ std::string GetRosterStudentID(const Course& course, int index) {
 void LoadGeneralRoster(Course& course, const std::filesystem::path& path) {
     if (Trim(path.string()).empty()) return;
     course.RosterIDCount = 0;
-    const auto bytes = ReadFileBytes(ResolveExisting(path));
+    const auto bytes = ReadCourseBytes(course, path, kMaxRosterFileBytes);
     if (!bytes) return;
 
     std::vector<std::string> fields;

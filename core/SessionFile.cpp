@@ -255,6 +255,16 @@ std::string QuotableName(std::string_view name) {
     return out;
 }
 
+// A value written without quotes: no separator, quote or line break may split its line.
+std::string UnquotedField(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c != ',' && c != '"' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
 const char* const kQuestionTitles =
     "Score   ,  Final Answer Time, Number of Attempts, First Response,  Time ";
 const char* const kGroupFillers = ", , , ,";
@@ -280,11 +290,7 @@ void FitSessionTables(LoadedSession& s) {
 void LoadSessionFile(Course& course, const std::filesystem::path& path) {
     ClearLoadedSession(course.Session);
     if (path.empty()) return;
-    std::optional<std::string> bytes = ReadFileBytes(path);
-    if (!bytes) {
-        const std::filesystem::path found = ResolveExisting(path);
-        if (found != path) bytes = ReadFileBytes(found);
-    }
+    const std::optional<std::string> bytes = ReadCourseBytes(course, path, kMaxSessionFileBytes);
     if (!bytes) return;
     LoadSessionText(course, *bytes);
 }
@@ -452,14 +458,14 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
     out += "\r\nStart Time, , ";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        out += LeftText(question(q).StartTime, 15);
+        out += UnquotedField(LeftText(question(q).StartTime, 15));
         out += ',';
         out += kGroupFillers;
     }
     out += "\r\nStop Time, ,";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        out += LeftText(question(q).StopTime, 15);
+        out += UnquotedField(LeftText(question(q).StopTime, 15));
         out += ',';
         out += kGroupFillers;
     }
@@ -533,10 +539,10 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
         out += "\r\n#";
         const std::string id = Trim(RemoveChar(rec.RemoteID, '#'));
         if (id.size() == 12) {
-            out += id;
+            out += UnquotedField(id);
             out += ", ,";
         } else {
-            out += rec.RemoteID;
+            out += UnquotedField(rec.RemoteID);
             out += ',';
             const bool fromRegistrations =
                 IsSameText(FindStudentByRemote(course, rec.RemoteID), rec.StudentID) ||
@@ -583,10 +589,12 @@ bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::str
         return false;
     }
     const std::string text = SessionFileText(course, remoteId, clearStudent, deleteVotes);
-    if (WriteFileSafely(path, text) != WriteStatus::Ok) {
-        course.Messages->Show(
-            "Unable to store changes to file " + path.string() + " Changes not saved!", "",
-            MsgButtons::Ok, MsgIcon::None);
+    const WriteStatus written = WriteFileSafely(course.CoursePath, path, text);
+    if (written != WriteStatus::Ok) {
+        course.Messages->Show(WriteFailureText("Unable to store changes to file " +
+                                                   path.string() + " Changes not saved!",
+                                               written),
+                              "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
     return true;

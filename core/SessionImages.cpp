@@ -35,7 +35,7 @@ void MoveSessionImages(const Course& course) {
     EnsureFolder(course.CourseFile("Images"));
     const fs::path images = course.CourseFile("Images");
     for (const std::string& name : names) {
-        if (IsJpegName(name)) ReplaceFile(sessionData / name, images / name);
+        if (IsJpegName(name)) ReplaceFile(course.CoursePath, sessionData / name, images / name);
     }
 }
 

@@ -36,7 +36,7 @@ std::vector<std::string> SplitUnquoted(std::string_view line) {
 // file or the line is missing.
 std::optional<std::string> FindKeyedValue(const std::filesystem::path& file,
                                           std::string_view upperKey) {
-    const std::optional<std::string> bytes = ReadFileBytes(file);
+    const std::optional<std::string> bytes = ReadFileBytes(file, kMaxSettingsFileBytes);
     if (!bytes) return std::nullopt;
     for (std::string_view line : SplitLines(*bytes)) {
         const std::vector<std::string> fields = SplitUnquoted(line);
@@ -84,8 +84,7 @@ bool RenameDoubledName(Course& course, std::string_view doubled, std::string_vie
         ShowStop(course, TwoRosterFilesText(), "Warning!");
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(from, from.parent_path() / std::string(plain), ec);
+    const std::error_code ec = RenameInFolder(course.CoursePath, from, plain);
     if (!ec) return true;
     if (IsAccessError(ec))
         ShowStop(course, RosterInUseText(), "Warning!");
@@ -111,7 +110,8 @@ std::string LoadSelectedCourse(const std::filesystem::path& classesFolder) {
 
 bool SaveSelectedCourse(const std::filesystem::path& classesFolder, std::string_view item) {
     const std::string line = "\"SelectedClass\",\"" + std::string(item) + "\"\r\n";
-    return WriteFileSafely(ResolveNoCase(classesFolder, kOptionsFile), line) == WriteStatus::Ok;
+    return WriteFileSafely(classesFolder, ResolveNoCase(classesFolder, kOptionsFile), line) ==
+           WriteStatus::Ok;
 }
 
 std::vector<std::string> CourseListItems(const std::filesystem::path& classesFolder) {

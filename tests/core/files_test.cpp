@@ -113,28 +113,28 @@ TEST(ReadFileBytes, KeepsEveryByte) {
     TempDir dir;
     const std::string bytes("a\r\nb\nc\rd\0\xE9", 10);
     WriteBytes(dir.path() / "f.csv", bytes);
-    EXPECT_EQ(ReadFileBytes(dir.path() / "f.csv"), bytes);
-    EXPECT_EQ(ReadFileBytes(dir.path() / "missing.csv"), std::nullopt);
-    EXPECT_EQ(ReadFileBytes(dir.path()), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "f.csv", 1024), bytes);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "missing.csv", 1024), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir.path(), 1024), std::nullopt);
 }
 
 TEST(WriteFileSafely, CreatesOrReplacesAndKeepsNameAndMode) {
     TempDir dir;
     const fs::path base = dir.path();
 
-    EXPECT_EQ(WriteFileSafely(base / "New.csv", "one\r\ntwo"), WriteStatus::Ok);
+    EXPECT_EQ(WriteFileSafely(base, base / "New.csv", "one\r\ntwo"), WriteStatus::Ok);
     EXPECT_EQ(ReadBytes(base / "New.csv"), "one\r\ntwo");
 
     WriteBytes(base / "Config.CSV", "old content that is longer");
     fs::permissions(base / "Config.CSV", fs::perms(0640));
-    EXPECT_EQ(WriteFileSafely(base / "config.csv", "new"), WriteStatus::Ok);
+    EXPECT_EQ(WriteFileSafely(base, base / "config.csv", "new"), WriteStatus::Ok);
     EXPECT_EQ(ReadBytes(base / "Config.CSV"), "new");
     EXPECT_EQ(Perms(base / "Config.CSV"), fs::perms(0640));
 
     // Folders of another case are found as well; an empty content empties the file.
     fs::create_directories(base / "sessiondata");
     WriteBytes(base / "sessiondata" / "L1.csv", "x");
-    EXPECT_EQ(WriteFileSafely(base / "SessionData" / "L1.csv", ""), WriteStatus::Ok);
+    EXPECT_EQ(WriteFileSafely(base, base / "SessionData" / "L1.csv", ""), WriteStatus::Ok);
     EXPECT_EQ(ReadBytes(base / "sessiondata" / "L1.csv"), "");
 
     EXPECT_EQ(Names(base), (std::set<std::string>{"Config.CSV", "New.csv", "sessiondata"}));
@@ -149,7 +149,7 @@ TEST(WriteFileSafely, FailureMidwayLeavesOldFileWhole) {
     WriteStatus status;
     {
         FileSizeLimit limit(4096);
-        status = WriteFileSafely(target, big);
+        status = WriteFileSafely(dir.path(), target, big);
     }
     EXPECT_EQ(status, WriteStatus::Failed);
     EXPECT_EQ(ReadBytes(target), "#1,A\r\n#2,B");
@@ -162,7 +162,7 @@ TEST(WriteFileSafely, ReadOnlyTargetIsRefusedUntouched) {
     WriteBytes(target, "old");
     fs::permissions(target, fs::perms(0444));
     // Refused also when the process could write anyway (as root).
-    EXPECT_EQ(WriteFileSafely(dir.path() / "l2401011200.CSV", "new"), WriteStatus::ReadOnly);
+    EXPECT_EQ(WriteFileSafely(dir.path(), dir.path() / "l2401011200.CSV", "new"), WriteStatus::ReadOnly);
     EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(Perms(target), fs::perms(0444));
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"L2401011200.csv"});
@@ -170,10 +170,10 @@ TEST(WriteFileSafely, ReadOnlyTargetIsRefusedUntouched) {
 
 TEST(WriteFileSafely, MissingFolderOrFolderTargetFails) {
     TempDir dir;
-    EXPECT_EQ(WriteFileSafely(dir.path() / "NoSuch" / "x.csv", "x"), WriteStatus::Failed);
+    EXPECT_EQ(WriteFileSafely(dir.path(), dir.path() / "NoSuch" / "x.csv", "x"), WriteStatus::Failed);
     EXPECT_FALSE(fs::exists(dir.path() / "NoSuch"));
     fs::create_directory(dir.path() / "Images");
-    EXPECT_EQ(WriteFileSafely(dir.path() / "images", "x"), WriteStatus::Failed);
+    EXPECT_EQ(WriteFileSafely(dir.path(), dir.path() / "images", "x"), WriteStatus::Failed);
     EXPECT_TRUE(fs::is_directory(dir.path() / "Images"));
 }
 
@@ -185,13 +185,13 @@ TEST(ReplaceFile, MovesOverAFileOfAnyCase) {
     WriteBytes(base / "SessionData" / "L1_Q1.jpg", "new");
     WriteBytes(base / "Images" / "L1_Q1.JPG", "old");
 
-    EXPECT_TRUE(ReplaceFile(base / "SessionData" / "L1_Q1.jpg", base / "images" / "L1_Q1.jpg"));
+    EXPECT_TRUE(ReplaceFile(base, base / "SessionData" / "L1_Q1.jpg", base / "images" / "L1_Q1.jpg"));
     EXPECT_EQ(Names(base / "Images"), std::set<std::string>{"L1_Q1.jpg"});
     EXPECT_EQ(ReadBytes(base / "Images" / "L1_Q1.jpg"), "new");
     EXPECT_TRUE(Names(base / "SessionData").empty());
 
     // A missing source moves nothing and deletes nothing.
-    EXPECT_FALSE(ReplaceFile(base / "SessionData" / "L1_Q1.jpg", base / "Images" / "L1_Q1.jpg"));
+    EXPECT_FALSE(ReplaceFile(base, base / "SessionData" / "L1_Q1.jpg", base / "Images" / "L1_Q1.jpg"));
     EXPECT_EQ(ReadBytes(base / "Images" / "L1_Q1.jpg"), "new");
 }
 

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "gradebook/HelpIcons.h"
+#include "gradebook/ui/HelpIcons.h"
 
 namespace {
 

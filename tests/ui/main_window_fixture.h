@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Numbers.h"
-#include "gradebook/MainWindow.h"
+#include "gradebook/ui/MainWindow.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/UiFakes.h"
 

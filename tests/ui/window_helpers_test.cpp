@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "gradebook/WindowHelpers.h"
+#include "gradebook/ui/WindowHelpers.h"
 
 using velmora::ApplyFormTheme;
 using velmora::DragForm;

@@ -8,7 +8,7 @@
 
 #include "core/Course.h"
 #include "core/GradebookView.h"
-#include "gradebook/MainWindowLayout.h"
+#include "gradebook/ui/MainWindowLayout.h"
 #include "platform/AppServices.h"
 #include "platform/Screen.h"
 

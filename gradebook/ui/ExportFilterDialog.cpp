@@ -1,4 +1,4 @@
-#include "gradebook/ExportFilterDialog.h"
+#include "gradebook/ui/ExportFilterDialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

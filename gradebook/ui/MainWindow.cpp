@@ -1,4 +1,4 @@
-#include "gradebook/MainWindow.h"
+#include "gradebook/ui/MainWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,7 +28,7 @@
 #include "core/SessionImages.h"
 #include "core/Startup.h"
 #include "core/Text.h"
-#include "gradebook/HelpIcons.h"
+#include "gradebook/ui/HelpIcons.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"

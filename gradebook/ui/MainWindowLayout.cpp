@@ -1,4 +1,4 @@
-#include "gradebook/MainWindowLayout.h"
+#include "gradebook/ui/MainWindowLayout.h"
 
 #include <array>
 

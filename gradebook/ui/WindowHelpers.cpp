@@ -1,4 +1,4 @@
-#include "gradebook/WindowHelpers.h"
+#include "gradebook/ui/WindowHelpers.h"
 
 #include <QAbstractSlider>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "gradebook/HelpIcons.h"
+#include "gradebook/ui/HelpIcons.h"
 
 #include <QFont>
 #include <QFontMetricsF>
