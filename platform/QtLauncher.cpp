@@ -13,8 +13,10 @@ void QtLauncher::OpenInBrowser(const std::filesystem::path& page) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(page.c_str())));
 }
 
-void QtLauncher::StartProgram(const std::filesystem::path& program, const std::string& argument) {
-    QProcess::startDetached(QFile::decodeName(program.c_str()), {FromCp1252(argument)});
+void QtLauncher::StartProgram(const std::filesystem::path& program, const std::string& argument,
+                              const std::filesystem::path& workingDirectory) {
+    QProcess::startDetached(QFile::decodeName(program.c_str()), {FromCp1252(argument)},
+                            QFile::decodeName(workingDirectory.c_str()));
 }
 
 }  // namespace velmora

@@ -9,7 +9,8 @@ namespace velmora {
 class QtLauncher : public Launcher {
 public:
     void OpenInBrowser(const std::filesystem::path& page) override;
-    void StartProgram(const std::filesystem::path& program, const std::string& argument) override;
+    void StartProgram(const std::filesystem::path& program, const std::string& argument,
+                      const std::filesystem::path& workingDirectory = {}) override;
 };
 
 }  // namespace velmora

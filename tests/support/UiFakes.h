@@ -41,11 +41,14 @@ public:
 class FakeLauncher : public Launcher {
 public:
     void OpenInBrowser(const std::filesystem::path& page) override { pages.push_back(page); }
-    void StartProgram(const std::filesystem::path& program, const std::string& argument) override {
+    void StartProgram(const std::filesystem::path& program, const std::string& argument,
+                      const std::filesystem::path& workingDirectory = {}) override {
         programs.emplace_back(program, argument);
+        folders.push_back(workingDirectory);
     }
     std::vector<std::filesystem::path> pages;
     std::vector<std::pair<std::filesystem::path, std::string>> programs;
+    std::vector<std::filesystem::path> folders;  // working directory of each program started
 };
 
 }  // namespace velmora::test
