@@ -35,6 +35,7 @@
 #include "platform/QtText.h"
 #include "platform/Quit.h"
 #include "platform/SingleInstance.h"
+#include "registration/ui/UnregisteredReview.h"
 
 namespace velmora {
 
@@ -287,6 +288,7 @@ void MainWindow::BuildControls() {
     QPushButton* viewAll = AddButton("CmdViewAll", -1, QString());
     viewAll->setIcon(SpectaclesIcon());
     viewAll->setIconSize(QSize(32, 20));
+    connect(viewAll, &QPushButton::clicked, this, [this] { ReviewUnregisteredRemotes(course_, services_, this); });
     cmdHelp_ = AddButton("cmdHelp", -1, QStringLiteral("?"));
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { CmdHelpClick(); });
     QPushButton* exitApp = AddButton("CmdExitApp", -1, QStringLiteral("Exit"));
