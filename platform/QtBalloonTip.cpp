@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -65,7 +64,9 @@ QFont TitleFont(const QFont& base) {
 
 QtBalloonTipWindow::QtBalloonTipWindow(QWidget* control, int32_t style, int32_t toolFlags,
                                        const QString& text)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    // Clicks go through the balloon to the controls beneath it.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTransparentForInput),
       control_(control),
       style_(style),
       flags_(toolFlags),
@@ -245,11 +246,6 @@ bool QtBalloonTipWindow::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void QtBalloonTipWindow::mousePressEvent(QMouseEvent* event) {
-    PopDown(false);
-    event->accept();
 }
 
 void QtBalloonTipWindow::paintEvent(QPaintEvent*) {

@@ -2,7 +2,7 @@
 // Balloon tips as small frameless tip windows of our own: a title line with its icon over the
 // text, drawn as a balloon with a stem (or as a plain rectangle), shown after the mouse rests
 // on the control for the delay and hidden after the visible time, when the mouse leaves the
-// control or a button is pressed.
+// control or a button is pressed. The balloon takes no input: clicks reach what lies beneath.
 
 #include <QColor>
 #include <QPointer>
@@ -52,7 +52,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void PopUp();
