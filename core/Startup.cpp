@@ -164,4 +164,14 @@ void FixRosterFileNames(Course& course) {
     RenameDoubledName(course, "class.txt.txt", "class.txt");
 }
 
+int RemoveLeftoverTempFiles(const Course& course) {
+    int removed = RemoveLeftoverTempFiles(course.CoursePath, course.CoursePath,
+                                          kLeftoverTempMinAgeSeconds);
+    for (const char* folder : {"SessionData", "Images", "Reports"}) {
+        removed += RemoveLeftoverTempFiles(course.CoursePath, course.CourseFile(folder),
+                                           kLeftoverTempMinAgeSeconds);
+    }
+    return removed;
+}
+
 }  // namespace velmora

@@ -30,6 +30,11 @@ std::filesystem::path CourseFolderForItem(const std::filesystem::path& classesFo
 // a folder that cannot be created is left to the windows that need it.
 void EnsureCourseFolders(const std::filesystem::path& coursePath);
 
+// Removes the temporary files a rewrite leaves when the program is killed mid-write, from the
+// course folder, SessionData, Images and Reports; a young one may belong to a write still under
+// way elsewhere on a shared drive and stays. Returns how many went.
+int RemoveLeftoverTempFiles(const Course& course);
+
 // Renames Roster.txt.txt and class.txt.txt; shows its own messages.
 void FixRosterFileNames(Course& course);
 

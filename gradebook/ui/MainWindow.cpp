@@ -385,11 +385,25 @@ void MainWindow::FormLoad() {
     if (course_.View == nullptr) course_.View = this;
 
     // 1. Only one running instance.
-    if (plan_.checkSingleInstance && services_.instance != nullptr && !services_.instance->TryAcquire()) {
-        if (MessageBoxes* messages = Messages())
-            messages->Show("Velmora already running", kProgramName, MsgButtons::Ok, MsgIcon::Information);
-        EndProgram();
-        return;
+    if (plan_.checkSingleInstance && services_.instance != nullptr) {
+        switch (services_.instance->TryAcquire()) {
+            case InstanceLock::Acquired:
+                break;
+            case InstanceLock::HeldByAnother:
+                if (MessageBoxes* messages = Messages())
+                    messages->Show("Velmora already running", kProgramName, MsgButtons::Ok,
+                                   MsgIcon::Information);
+                EndProgram();
+                return;
+            case InstanceLock::Unavailable:
+                // Not another instance: say what it is and go on without the check.
+                if (MessageBoxes* messages = Messages())
+                    messages->Show("Velmora cannot tell whether it is already running: " +
+                                       services_.instance->UnavailableReason() +
+                                       ". It goes on without that check.",
+                                   kProgramName, MsgButtons::Ok, MsgIcon::Exclamation);
+                break;
+        }
     }
 
     // 2. Course folders (after a chooser start the chooser has made them).
@@ -398,6 +412,8 @@ void MainWindow::FormLoad() {
         EnsureFolder(course_.CourseFile("SessionData"));
         EnsureFolder(course_.CourseFile("Reports"));
     }
+    // Temporary files of a rewrite cut short (the program killed mid-write) go now.
+    RemoveLeftoverTempFiles(course_);
 
     ApplyColours();  // 3
     pageNo_ = 0;     // 4

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <sys/stat.h>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -177,7 +179,7 @@ TEST(MainWindowStartup, CourseFolders) {
 TEST(MainWindowStartup, SecondInstanceEndsAtOnce) {
     OpenWindow w;
     WriteSmallCourse(w.tc);
-    w.instance.available = false;
+    w.instance.result = InstanceLock::HeldByAnother;
     w.Open(MainLayout::Normal);
 
     ASSERT_EQ(w.tc.messages.shown.size(), 1u);
@@ -190,10 +192,49 @@ TEST(MainWindowStartup, SecondInstanceEndsAtOnce) {
 
     // The 120-DPI layout does not look for another instance.
     OpenWindow hi;
-    hi.instance.available = false;
+    hi.instance.result = InstanceLock::HeldByAnother;
     hi.Open(MainLayout::HighDpi);
     EXPECT_EQ(hi.instance.attempts, 0);
     EXPECT_EQ(hi.quit.quits, 0);
+}
+
+TEST(MainWindowStartup, LockThatCannotBeMadeIsToldAsSuchAndStartUpGoesOn) {
+    OpenWindow w;
+    WriteSmallCourse(w.tc);
+    w.instance.result = InstanceLock::Unavailable;
+    w.Open(MainLayout::Normal);
+
+    ASSERT_FALSE(w.tc.messages.shown.empty());
+    EXPECT_EQ(w.tc.messages.shown[0].text,
+              "Velmora cannot tell whether it is already running: the lock folder is read-only. "
+              "It goes on without that check.");
+    EXPECT_EQ(w.quit.quits, 0);
+    EXPECT_EQ(w.tc.course.SessionCount, 2);
+}
+
+TEST(MainWindowStartup, SharedCourseFolderCannotHoldStartUpOrLoseAFile) {
+    // Pipes in place of the settings, registrations and roster; the settings a link out of the
+    // course; a temporary file left by a killed rewrite.
+    TempDir outside;
+    WriteBytes(outside.path() / "settings.csv", "\"velmora.exe.rev\",\"100\"\r\n");
+    OpenWindow w;
+    WriteSmallCourse(w.tc);
+    const fs::path base = w.tc.dir.path();
+    fs::remove(base / "Roster.Txt");
+    ASSERT_EQ(::mkfifo((base / "Roster.Txt").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((base / "SessionData" / "RemoteID.csv").c_str(), 0644), 0);
+    fs::create_symlink(outside.path() / "settings.csv", base / "SessionData" / "Config.csv");
+    w.tc.WriteFile("SessionData/.L2401081000.csv.tmp-0123456789ab", "partial");
+    fs::last_write_time(base / "SessionData/.L2401081000.csv.tmp-0123456789ab",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    const auto start = std::chrono::steady_clock::now();
+    w.Open(MainLayout::Normal);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(w.tc.course.SessionCount, 2);
+    EXPECT_EQ(ReadBytes(outside.path() / "settings.csv"), "\"velmora.exe.rev\",\"100\"\r\n");
+    EXPECT_FALSE(fs::exists(base / "SessionData/.L2401081000.csv.tmp-0123456789ab"));
+    EXPECT_EQ(w.quit.quits, 0);
 }
 
 TEST(MainWindowStartup, EmptyCourseLeavesOnlyTheExits) {
