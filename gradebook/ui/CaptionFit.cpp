@@ -1,0 +1,87 @@
+#include "gradebook/ui/CaptionFit.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QVariant>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kFontProperty = "velmoraFittedFont";
+constexpr const char* kLinesProperty = "velmoraFittedLines";
+
+// A caption is made smaller in quarter points, never below 60 % of its full size nor below
+// 6 points: smaller text would no longer be read comfortably.
+constexpr double kStepPoints = 0.25;
+constexpr double kSmallestShare = 0.6;
+constexpr double kSmallestPoints = 6.0;
+
+// What QLabel itself keeps free inside its contents: the margin on every side and, for a framed
+// label without an indent of its own, half an "x" on each side its text is aligned to.
+QRect RoomFor(const QLabel& label, const QFont& font) {
+    QRect room = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    int indent = label.indent();
+    if (indent < 0) indent = label.frameWidth() > 0 ? QFontMetrics(font, &label).horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    if (indent > 0) {
+        const Qt::Alignment align = label.alignment();
+        if (align & Qt::AlignLeft) room.setLeft(room.left() + indent);
+        if (align & Qt::AlignRight) room.setRight(room.right() - indent);
+        if (align & Qt::AlignTop) room.setTop(room.top() + indent);
+        if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+    }
+    return room;
+}
+
+bool FitsOn(const QFontMetricsF& fm, const QString& text, const QSizeF& room, int maxLines) {
+    if (maxLines <= 1) return fm.horizontalAdvance(text) <= room.width() && fm.height() <= room.height();
+    const QRectF used = fm.boundingRect(QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap, text);
+    return used.width() <= room.width() && used.height() <= room.height() &&
+           qRound(used.height() / fm.lineSpacing()) <= maxLines;
+}
+
+// The window may be drawn 1.25 or 1.5 times larger; the glyphs of a font do not all grow by
+// exactly that factor, so a caption must fit at each of these scales to show whole at any.
+bool FitsAtEveryScale(const QFont& font, const QString& text, const QSize& room, int maxLines, int dpi) {
+    for (const double scale : {1.0, 1.25, 1.5}) {
+        QImage device(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMeter = qRound(dpi * scale / 0.0254);
+        device.setDotsPerMeterX(dotsPerMeter);
+        device.setDotsPerMeterY(dotsPerMeter);
+        if (!FitsOn(QFontMetricsF(font, &device), text, QSizeF(room) * scale, maxLines)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MarkFittedCaption(QLabel& label, const QFont& font, int maxLines) {
+    label.setProperty(kFontProperty, QVariant::fromValue(font));
+    label.setProperty(kLinesProperty, maxLines);
+    label.setWordWrap(maxLines > 1);
+    label.setFont(font);
+}
+
+bool FitCaption(QLabel& label) {
+    const QVariant lines = label.property(kLinesProperty);
+    if (!lines.isValid()) return true;
+    const int maxLines = lines.toInt();
+    QFont font = label.property(kFontProperty).value<QFont>();
+    font.setUnderline(label.font().underline());  // a hover mark stays while the size changes
+    const QString text = label.text();
+    const double full = font.pointSizeF();
+    const double smallest = std::min(full, std::max(kSmallestPoints, full * kSmallestShare));
+
+    bool fits = false;
+    for (double size = full;; size = std::max(smallest, size - kStepPoints)) {
+        if (full > 0) font.setPointSizeF(size);
+        fits = FitsAtEveryScale(font, text, RoomFor(label, font).size(), maxLines, label.logicalDpiY());
+        if (fits || full <= 0 || size <= smallest) break;
+    }
+    if (label.font() != font) label.setFont(font);
+    return fits;
+}
+
+}  // namespace velmora
