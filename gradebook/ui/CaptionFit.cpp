@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 
 namespace velmora {
 
@@ -12,6 +13,9 @@ namespace {
 
 constexpr const char* kFontProperty = "velmoraFittedFont";
 constexpr const char* kLinesProperty = "velmoraFittedLines";
+// The caption and box size last fitted, and whether it fitted: a redraw that leaves a caption as
+// it was (paging through the students) measures nothing.
+constexpr const char* kLastFitProperty = "velmoraLastFit";
 
 // A caption is made smaller in quarter points, never below 60 % of its full size nor below
 // 6 points: smaller text would no longer be read comfortably.
@@ -44,13 +48,24 @@ bool FitsOn(const QFontMetricsF& fm, const QString& text, const QSizeF& room, in
 
 // The window may be drawn 1.25 or 1.5 times larger; the glyphs of a font do not all grow by
 // exactly that factor, so a caption must fit at each of these scales to show whole at any.
-bool FitsAtEveryScale(const QFont& font, const QString& text, const QSize& room, int maxLines, int dpi) {
-    for (const double scale : {1.0, 1.25, 1.5}) {
-        QImage device(1, 1, QImage::Format_ARGB32);
-        const int dotsPerMeter = qRound(dpi * scale / 0.0254);
-        device.setDotsPerMeterX(dotsPerMeter);
-        device.setDotsPerMeterY(dotsPerMeter);
-        if (!FitsOn(QFontMetricsF(font, &device), text, QSizeF(room) * scale, maxLines)) return false;
+constexpr std::array kScales{1.0, 1.25, 1.5};
+
+// Paint devices of the screen's dots per inch times each scale, to measure text on.
+struct ScaledDevices {
+    explicit ScaledDevices(int dpi) {
+        for (std::size_t i = 0; i < kScales.size(); ++i) {
+            devices[i] = QImage(1, 1, QImage::Format_ARGB32);
+            const int dotsPerMeter = qRound(dpi * kScales[i] / 0.0254);
+            devices[i].setDotsPerMeterX(dotsPerMeter);
+            devices[i].setDotsPerMeterY(dotsPerMeter);
+        }
+    }
+    std::array<QImage, kScales.size()> devices;
+};
+
+bool FitsAtEveryScale(ScaledDevices& at, const QFont& font, const QString& text, const QSize& room, int maxLines) {
+    for (std::size_t i = 0; i < kScales.size(); ++i) {
+        if (!FitsOn(QFontMetricsF(font, &at.devices[i]), text, QSizeF(room) * kScales[i], maxLines)) return false;
     }
     return true;
 }
@@ -60,6 +75,7 @@ bool FitsAtEveryScale(const QFont& font, const QString& text, const QSize& room,
 void MarkFittedCaption(QLabel& label, const QFont& font, int maxLines) {
     label.setProperty(kFontProperty, QVariant::fromValue(font));
     label.setProperty(kLinesProperty, maxLines);
+    label.setProperty(kLastFitProperty, QVariant());
     label.setWordWrap(maxLines > 1);
     label.setFont(font);
 }
@@ -68,19 +84,39 @@ bool FitCaption(QLabel& label) {
     const QVariant lines = label.property(kLinesProperty);
     if (!lines.isValid()) return true;
     const int maxLines = lines.toInt();
+    const QVariantList fitted{label.text(), label.size()};
+    const QVariantList last = label.property(kLastFitProperty).toList();
+    if (last.size() == 3 && last[0] == fitted[0] && last[1] == fitted[1]) return last[2].toBool();
     QFont font = label.property(kFontProperty).value<QFont>();
     font.setUnderline(label.font().underline());  // a hover mark stays while the size changes
     const QString text = label.text();
     const double full = font.pointSizeF();
-    const double smallest = std::min(full, std::max(kSmallestPoints, full * kSmallestShare));
-
-    bool fits = false;
-    for (double size = full;; size = std::max(smallest, size - kStepPoints)) {
+    ScaledDevices devices(label.logicalDpiY());
+    const auto fitsAt = [&](double size) {
         if (full > 0) font.setPointSizeF(size);
-        fits = FitsAtEveryScale(font, text, RoomFor(label, font).size(), maxLines, label.logicalDpiY());
-        if (fits || full <= 0 || size <= smallest) break;
+        return FitsAtEveryScale(devices, font, text, RoomFor(label, font).size(), maxLines);
+    };
+
+    // Most captions fit at full size. Otherwise the sizes from full down to the smallest, in
+    // quarter points, are searched by halving for the largest that fits.
+    bool fits = fitsAt(full);
+    double size = full;
+    if (!fits && full > 0) {
+        const double smallest = std::min(full, std::max(kSmallestPoints, full * kSmallestShare));
+        int tooLarge = 0;  // steps below full size
+        int largestFitting = static_cast<int>((full - smallest) / kStepPoints);
+        fits = fitsAt(full - largestFitting * kStepPoints);
+        if (fits) {
+            while (largestFitting - tooLarge > 1) {
+                const int middle = (tooLarge + largestFitting) / 2;
+                (fitsAt(full - middle * kStepPoints) ? largestFitting : tooLarge) = middle;
+            }
+        }
+        size = full - largestFitting * kStepPoints;
     }
+    if (full > 0) font.setPointSizeF(size);
     if (label.font() != font) label.setFont(font);
+    label.setProperty(kLastFitProperty, QVariantList{fitted[0], fitted[1], fits});
     return fits;
 }
 
