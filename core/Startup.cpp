@@ -103,6 +103,10 @@ bool IsHighDpiScreen(int widthPixels, int heightPixels, int pixelsPerInch) {
     return widthPixels == 1024 && heightPixels == 768 && pixelsPerInch > 96;
 }
 
+std::filesystem::path ClassesFolder(const std::filesystem::path& programFolder) {
+    return ResolveNoCase(programFolder, "Classes");
+}
+
 std::string LoadSelectedCourse(const std::filesystem::path& classesFolder) {
     return FindKeyedValue(ResolveNoCase(classesFolder, kOptionsFile), "SELECTEDCLASS")
         .value_or(std::string());

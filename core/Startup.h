@@ -17,6 +17,9 @@ bool IsDebugCommandLine(std::string_view commandLine);
 // Exactly 1024 x 768 pixels and more than 96 pixels per logical inch.
 bool IsHighDpiScreen(int widthPixels, int heightPixels, int pixelsPerInch);
 
+// The folder of the chooser's courses, ProgramFolder/Classes, found without regard to case as
+// every course folder is (an existing "classes" is the one).
+std::filesystem::path ClassesFolder(const std::filesystem::path& programFolder);
 // Course chooser memory, ProgramFolder/Classes/Options.csv.
 std::string LoadSelectedCourse(const std::filesystem::path& classesFolder);
 bool SaveSelectedCourse(const std::filesystem::path& classesFolder, std::string_view item);
