@@ -109,8 +109,8 @@ void ReportPage::CloseReportFile() {
 }
 
 void ReportPage::ReportFailure(WriteStatus status) {
-    if (course_.Messages != nullptr)
-        course_.Messages->Show(WriteFailureText(kReportOpenError, status), "", MsgButtons::Ok,
+    if (messages_ != nullptr)
+        messages_->Show(WriteFailureText(kReportOpenError, status), "", MsgButtons::Ok,
                                MsgIcon::None);
 }
 

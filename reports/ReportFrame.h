@@ -51,7 +51,8 @@ std::string LinkText(std::string_view name, bool quoted);
 // memory and written whole when it is closed, so a failed write leaves an older copy intact.
 class ReportPage {
 public:
-    explicit ReportPage(Course& course) : course_(course) {}
+    // messages receives the failure report (may be null).
+    ReportPage(const Course& course, MessageBoxes* messages) : course_(course), messages_(messages) {}
     ReportPage(const ReportPage&) = delete;
     ReportPage& operator=(const ReportPage&) = delete;
 
@@ -71,13 +72,16 @@ public:
 
     // One line of the page from its pieces, ended with CR LF; nothing while no page is open.
     void Line(std::initializer_list<std::string_view> pieces);
+    // Room for a page of about this many bytes (a large page then grows without copies).
+    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
     // The page's bytes so far.
     const std::string& Bytes() const { return bytes_; }
 
 private:
     void ReportFailure(WriteStatus status);
 
-    Course& course_;
+    const Course& course_;
+    MessageBoxes* messages_;
     std::filesystem::path target_;
     std::string bytes_;
     bool open_ = false;

@@ -23,9 +23,9 @@ namespace {
 constexpr std::string_view kQuote = "\"";
 
 // The block of question q on the summary page (the anchor the question rows link to).
-void WriteQuestionBlock(ReportRun& run, ReportPage& page, int q, std::string_view imageBase) {
+void WriteQuestionBlock(const ReportRun& run, const LoadedSession& session, ReportPage& page, int q,
+                        std::string_view imageBase) {
     if (!page.ReportFileOpen()) return;
-    const LoadedSession& session = run.course().Session;
     if (q < 1 || q > session.QuestionCount) return;
     const QuestionRec& question = session.Questions[static_cast<std::size_t>(q)];
     if (!IsShownQuestion(question)) return;
@@ -86,24 +86,24 @@ void WriteQuestionBlock(ReportRun& run, ReportPage& page, int q, std::string_vie
 
 void WriteSessionSummaryReport(ReportRun& run, int s) {
     run.LoadSession(s);
-    WriteSessionSummaryPage(run, s);
+    WriteSessionSummaryPage(run, run.course().Session, s, run.course().Messages);
 }
 
 void WriteSessionDetailReport(ReportRun& run, int s) {
     run.LoadSession(s);
-    WriteSessionDetailPage(run, s);
+    WriteSessionDetailPage(run, run.course().Session, s, run.course().Messages);
 }
 
-void WriteSessionSummaryPage(ReportRun& run, int s) {
-    if (s < 1 || s > kMaxSessions) return;
-    Course& course = run.course();
-    const LoadedSession& session = course.Session;
+void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session, int s,
+                             MessageBoxes* messages) {
+    if (s < 1 || s > kMaxSessions || session.Questions.empty()) return;
+    const Course& course = run.course();
     const QuestionRec& total = session.Questions[0];
     const std::string& file = course.SessionFiles[static_cast<std::size_t>(s)];
     const std::string date = HtmlText(GetSessionDate(file));
     const std::string imageBase = LinkText(file.substr(0, file.size() >= 4 ? file.size() - 4 : 0), false);
 
-    ReportPage page(course);
+    ReportPage page(course, messages);
     page.OpenReportFile(run.ReportsFile("SessionSummary_" + PlainNumber(s) + ".html"));
     page.WriteReportHeaderWithTermLink("Session " + HtmlText(GetSessionLabel(course, s)) + " Summary");
 
@@ -171,16 +171,16 @@ void WriteSessionSummaryPage(ReportRun& run, int s) {
             page.Line({"<td align=right>", kFace, "> ", PaddedNumber(average), "  </font></td>"});
         }
         page.Line({"</table>"});
-        for (int q = 1; q <= session.QuestionCount; ++q) WriteQuestionBlock(run, page, q, imageBase);
+        for (int q = 1; q <= session.QuestionCount; ++q) WriteQuestionBlock(run, session, page, q, imageBase);
     }
     page.WriteReportFooter();
     page.CloseReportFile();
 }
 
-void WriteSessionDetailPage(ReportRun& run, int s) {
-    if (s < 1 || s > kMaxSessions) return;
-    Course& course = run.course();
-    const LoadedSession& session = course.Session;
+void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, int s,
+                            MessageBoxes* messages) {
+    if (s < 1 || s > kMaxSessions || session.Questions.empty()) return;
+    const Course& course = run.course();
     const QuestionRec& total = session.Questions[0];
     const int questionCount = session.QuestionCount;
     const double participation = session.ParticipationPoints;
@@ -189,7 +189,7 @@ void WriteSessionDetailPage(ReportRun& run, int s) {
     const int firstWidth = std::min(3, static_cast<int>(RoundHalfEven((questionCount + 2) / 2.0)));
     const std::string sessionText = PlainNumber(s);
 
-    ReportPage page(course);
+    ReportPage page(course, messages);
     page.OpenReportFile(run.ReportsFile("SessionDetail_" + sessionText + ".html"));
     page.WriteReportHeaderWithTermLink("Student Session ");
 
@@ -254,6 +254,8 @@ void WriteSessionDetailPage(ReportRun& run, int s) {
             columns.push_back(std::move(column));
         }
         page.Line({"</tr>"});
+
+        page.Reserve(static_cast<std::size_t>(session.VoteRecCount) * (columns.size() * 64 + 320) + 16384);
 
         // The first vote line of each student.
         std::unordered_map<std::string, int> lines;

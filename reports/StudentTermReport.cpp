@@ -41,10 +41,11 @@ void WriteStudentTermReport(ReportRun& run) {
 
     run.Progress("Student Term Report Report 1 Of 3");
     run.Bar(1, 3);
-    ReportPage page(course);
+    ReportPage page(course, course.Messages);
     page.OpenReportFile(run.ReportsFile(kStudentTermFile));
     page.WriteReportHeader("Student Term");
 
+    page.Reserve(static_cast<std::size_t>(students) * (static_cast<std::size_t>(sessions) * 56 + 320) + 16384);
     const std::string columns = PaddedNumber(course.SessionCount + 2);
     page.Line({kTableTag});
     page.Line({"<tr>"});

@@ -65,7 +65,7 @@ void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
 
     run.Progress(prefix + "1 Of 3");
     run.Bar(1, 3);
-    ReportPage page(course);
+    ReportPage page(course, course.Messages);
     page.OpenReportFile(course.CourseFile(kind.file));
     page.WriteReportHeader(kind.title);
 

@@ -179,7 +179,7 @@ TEST_F(SmallCourse, WithoutAReportsFolderNoPageOfItIsWritten) {
 
 TEST(ReportFrame, ClosedOrFailedPagesWriteNothing) {
     test::TestCourse t;
-    ReportPage page(t.course);
+    ReportPage page(t.course, &t.messages);
     page.CloseReportFile();  // nothing open: no error
     EXPECT_FALSE(page.ReportFileOpen());
     EXPECT_TRUE(t.messages.shown.empty());
