@@ -35,6 +35,7 @@
 #include "platform/QtText.h"
 #include "platform/Quit.h"
 #include "platform/SingleInstance.h"
+#include "reports/ui/ReportCommand.h"
 
 namespace velmora {
 
@@ -307,6 +308,8 @@ void MainWindow::BuildControls() {
             area->installEventFilter(this);
         }
     }
+    // "Run / Update HTML Reports" and its click area.
+    new ReportCommand(course_, services_, this);
 
     // The help overlay, above everything else.
     picHelp_ = new QFrame(this);

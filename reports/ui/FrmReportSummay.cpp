@@ -161,6 +161,9 @@ FrmReportSummay::FrmReportSummay(const Course& course, Launcher* launcher, Curso
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Form_Load();
+    // A wrapped text takes the lines it needs at its width (the window sizes itself from them).
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->wordWrap()) label->setFixedHeight(label->heightForWidth(label->width()));
 }
 
 FrmReportSummay::~FrmReportSummay() = default;
