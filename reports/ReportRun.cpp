@@ -11,6 +11,7 @@
 #include "core/Files.h"
 #include "core/Scoring.h"
 #include "core/SessionFile.h"
+#include "core/Text.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "reports/Reports.h"
@@ -156,6 +157,13 @@ SessionFigures SessionFigures::Of(const LoadedSession& session) {
 }
 
 ReportRun::ReportRun(Course& course) : course_(course), identity_(course) {
+    const int students = std::min(course.StudentCount, kMaxStudents);
+    rows_.reserve(static_cast<std::size_t>(students) + 1);
+    rows_.emplace_back();
+    for (int i = 1; i <= students; ++i) {
+        const std::string& id = course.Students[static_cast<std::size_t>(i)].StudentID;
+        rows_.push_back({id, UpperCase(Trim(id)), HtmlText(FormatStudentInfo(id))});
+    }
     sessionData_ = course.CourseFile("SessionData");
     reportsLink_ = LinkText(FolderName(course.CourseFile("Reports")), false);
     imagesLink_ = LinkText(FolderName(course.CourseFile("Images")), false);
@@ -186,6 +194,14 @@ const SessionFigures& ReportRun::Figures(int s) {
 
 std::string ReportRun::FormatStudentInfo(std::string_view studentId) const {
     return identity_.FormatStudentInfo(studentId, course_.ReportStudentInfoMode);
+}
+
+const ReportRun::RowText& ReportRun::Row(int i, RowText& scratch) const {
+    const std::string& id = course_.Students[static_cast<std::size_t>(i)].StudentID;
+    if (i >= 1 && i < static_cast<int>(rows_.size()) && rows_[static_cast<std::size_t>(i)].StudentID == id)
+        return rows_[static_cast<std::size_t>(i)];
+    scratch = {id, UpperCase(Trim(id)), HtmlText(FormatStudentInfo(id))};
+    return scratch;
 }
 
 std::filesystem::path ReportRun::ReportsFile(std::string_view name) const {

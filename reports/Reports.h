@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Course.h"
 #include "reports/ReportFrame.h"
@@ -51,6 +52,16 @@ public:
     // FormatStudentInfo by the course's ReportStudentInfoMode.
     std::string FormatStudentInfo(std::string_view studentId) const;
 
+    // What the pages show of gradebook row i: its key for finding its vote line (the ID trimmed
+    // and upper-cased) and its identity as page text. Made once per row for the whole run; a row
+    // that changed since is made anew, into scratch.
+    struct RowText {
+        std::string StudentID;
+        std::string Key;
+        std::string Identity;
+    };
+    const RowText& Row(int i, RowText& scratch) const;
+
     // A page of the Reports folder, and the folder names as the links write them (spelled as
     // the folders are on disk, "Reports" and "Images" when they do not exist yet).
     std::filesystem::path ReportsFile(std::string_view name) const;
@@ -65,6 +76,7 @@ private:
     Course& course_;
     StudentIdentity identity_;
     std::array<SessionFigures, kMaxSessions + 1> figures_{};
+    std::vector<RowText> rows_;  // 1..StudentCount as the run began
     std::filesystem::path sessionData_;
     std::string reportsLink_;
     std::string imagesLink_;

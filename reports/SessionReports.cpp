@@ -264,12 +264,14 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
             lines.emplace(UpperCase(Trim(session.VoteRecs[static_cast<std::size_t>(j)].StudentID)), j);
 
         const int mode = course.ReportStudentInfoMode;
+        ReportRun::RowText fresh;
         bool grey = false;
         const int students = std::min(course.StudentCount, kMaxStudents);
         for (int i = 1; i <= students; ++i) {
             const StudentRec& student = course.Students[static_cast<std::size_t>(i)];
             if (!student.Present[static_cast<std::size_t>(s)]) continue;
-            const auto line = lines.find(UpperCase(Trim(student.StudentID)));
+            const ReportRun::RowText& row = run.Row(i, fresh);
+            const auto line = lines.find(row.Key);
             if (line == lines.end()) continue;
             const VoteRec& vote = session.VoteRecs[static_cast<std::size_t>(line->second)];
             const double score = student.Score[static_cast<std::size_t>(s)];
@@ -282,7 +284,7 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
                            "</font> <br>", "Total: ", totalText});
             } else if (mode != 2) {
                 page.Line({"<td align=left>", kFace, " color=", kBlue, "><b>",
-                           HtmlText(run.FormatStudentInfo(student.StudentID)), "</b></font> <br>",
+                           row.Identity, "</b></font> <br>",
                            "Total: ", totalText, "</td>"});
             } else {
                 page.Line({"<td align=left>", kFace, " color=", kBlue, ">", HtmlText(student.StudentID),

@@ -76,6 +76,7 @@ void WriteStudentTermReport(ReportRun& run) {
     run.Bar(0, 3);
 
     const int mode = course.ReportStudentInfoMode;
+    ReportRun::RowText fresh;
     const std::string studentsOf = " Of " + std::to_string(course.StudentCount) + ")";
     for (int k = 1; k <= students; ++k) {
         run.Progress("Student Term Report Report 2 Of 3 (Writing Student(s) Info" + std::to_string(k) +
@@ -89,8 +90,8 @@ void WriteStudentTermReport(ReportRun& run) {
             page.Line({"<td align=left>", kFace, "color=", kWrongRed, ">", HtmlText(student.StudentID),
                        " </font> <br>", kFace, ">Total: ", total, "</font></td>"});
         } else {
-            const std::string info = mode != 2 ? run.FormatStudentInfo(student.StudentID) : student.StudentID;
-            page.Line({"<td align=left>", kFace, "color=", kBlue, "> <B>", HtmlText(info), " </B> </font> <br>",
+            const std::string info = mode != 2 ? run.Row(k, fresh).Identity : HtmlText(student.StudentID);
+            page.Line({"<td align=left>", kFace, "color=", kBlue, "> <B>", info, " </B> </font> <br>",
                        kFace, ">Total: ", total, "</font></td>"});
         }
         if (termPercentOK) {

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -69,10 +68,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, bool w
     return label;
 }
 
-// A link label followed on the same line by the start of its sentence.
+// A link label followed on the same line by the start of its sentence (which moves a little
+// while the link is emphasised).
 QHBoxLayout* LinkRow(QLabel* link, QLabel* rest) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(0);
+    row->setSpacing(6);
     row->addWidget(link);
     row->addWidget(rest);
     row->addStretch(1);
@@ -107,10 +107,7 @@ FrmReportSummay::FrmReportSummay(const Course& course, Launcher* launcher, Curso
         link->setToolTip(QString::fromLatin1(kLinks[i].tooltip));
         link->setMouseTracking(true);
         link->installEventFilter(this);
-        // Wide enough for the emphasised (bold) caption, so hovering moves nothing.
-        QFont bold = font;
-        bold.setBold(true);
-        link->setFixedWidth(QFontMetrics(bold).horizontalAdvance(link->text()) + 6);
+        link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         links_[i] = link;
     }
 

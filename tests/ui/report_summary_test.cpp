@@ -2,6 +2,7 @@
 // the browser, their hover feedback, "Close", and every text fitting its box.
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <filesystem>
@@ -131,6 +132,7 @@ TEST(ReportSummary, EveryTextFitsItsBoxAtBothSizes) {
         FrmReportSummay window(s.tc.course, &s.launcher, &s.tc.cursor);
         window.show();
         for (int link = 1; link <= 3; ++link) Send(window.LinkLabel(link), QEvent::MouseMove);
+        window.layout()->activate();
         for (QLabel* label : window.findChildren<QLabel*>()) {
             SCOPED_TRACE(label->objectName().toStdString());
             const QRect box = label->contentsRect();
