@@ -177,6 +177,24 @@ TEST_F(SmallCourse, WithoutAReportsFolderNoPageOfItIsWritten) {
     EXPECT_EQ(t.course.Session.Questions[0].MaxPoints, 1);
 }
 
+TEST(ReportPages, ACourseWithoutSessionsGetsItsTermPagesOnly) {
+    test::TestCourse t;
+    t.WriteFile("Roster.Txt", "Abbott,Ann,S100\r\n");
+    OpenCourse(t, t.dir.path());
+    ASSERT_EQ(t.course.SessionCount, 0);
+    WriteAllReports(t.course);
+
+    EXPECT_TRUE(t.messages.shown.empty());
+    const std::string term = t.ReadFile("Term_Session Summary and Review.html");
+    EXPECT_TRUE(Contains(term, "Total Number of Sessions: <B> 0  </B>"));
+    EXPECT_TRUE(Contains(term, "Available Points for Term: <B>0.00</B>"));
+    EXPECT_TRUE(Contains(t.ReadFile("Student Voting Data.html"), "Available Points for Term: <B> 0 </B>"));
+    const std::string student = t.ReadFile("Reports/StudentTermReport.html");
+    EXPECT_TRUE(Contains(student, "<td colspan= 2  align=left>"));
+    EXPECT_TRUE(Contains(student, "<B>Abbott, Ann, S100 </B> </font> <br><font face = \"Trebuchet MS\">Total: 0.00"
+                                  "</font></td>\r\n<td align=center><font face = \"Trebuchet MS\">0% </font></td>\r\n</tr>"));
+}
+
 TEST(ReportFrame, ClosedOrFailedPagesWriteNothing) {
     test::TestCourse t;
     ReportPage page(t.course, &t.messages);
