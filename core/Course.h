@@ -182,6 +182,9 @@ struct Course {
     std::string CmsCaption;
     std::string CmsTag;
 
+    // How the report pages name a student (0..4), as the report command last set it.
+    int16_t ReportStudentInfoMode = 0;
+
     // Services of the program around the model; never null once start-up has run
     // (tests supply doubles).
     MessageBoxes* Messages = nullptr;

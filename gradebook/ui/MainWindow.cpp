@@ -39,6 +39,7 @@
 #include "platform/Quit.h"
 #include "platform/SingleInstance.h"
 #include "registration/ui/UnregisteredReview.h"
+#include "reports/ui/ReportCommand.h"
 
 namespace velmora {
 
@@ -323,6 +324,8 @@ void MainWindow::BuildControls() {
             area->installEventFilter(this);
         }
     }
+    // "Run / Update HTML Reports" and its click area.
+    new ReportCommand(course_, services_, this);
 
     // The help overlay, above everything else.
     picHelp_ = new QFrame(this);
