@@ -35,6 +35,7 @@
 #include "platform/QtText.h"
 #include "platform/Quit.h"
 #include "platform/SingleInstance.h"
+#include "registration/ui/WebSyncCommand.h"
 
 namespace velmora {
 
@@ -307,6 +308,8 @@ void MainWindow::BuildControls() {
             area->installEventFilter(this);
         }
     }
+    new WebSyncCommand(course_, services_, this, findChild<QPushButton*>(QStringLiteral("CmdSyncWebRegn")),
+                       findChild<QLabel*>(QStringLiteral("lblSyncWebRegn")));
 
     // The help overlay, above everything else.
     picHelp_ = new QFrame(this);
