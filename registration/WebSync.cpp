@@ -83,11 +83,11 @@ std::string FormatStudentLabel(std::string_view lastName, std::string_view first
 
 int MatchScore(const RosterRec& roster, const RosterRec& registration) {
     int score = 0;
-    if (!Trim(roster.LastName).empty() && IsSameText(roster.LastName, registration.LastName)) {
+    if (!TrimView(roster.LastName).empty() && IsSameText(roster.LastName, registration.LastName)) {
         score = 1;
         if (IsSameText(roster.FirstName, registration.FirstName)) score += 2;
     }
-    if (!Trim(roster.StudentID).empty() && IsSameText(roster.StudentID, registration.StudentID)) score += 4;
+    if (!TrimView(roster.StudentID).empty() && IsSameText(roster.StudentID, registration.StudentID)) score += 4;
     return score;
 }
 

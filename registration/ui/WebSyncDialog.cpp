@@ -65,6 +65,7 @@ public:
     }
 
     void SetFittedText(const QString& text) {
+        if (text == this->text()) return;
         QFont f = font();
         double size = basePointSize_;
         f.setPointSizeF(size);
