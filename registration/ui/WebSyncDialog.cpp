@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "core/Course.h"
@@ -50,12 +51,37 @@ QRect PlaceOf(const char* name) {
 }
 
 const QColor kYellowBox(255, 255, 192);
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
 constexpr double kSmallestPointSize = 6.0;
 // The walk hands the window back to the event loop this often, so it repaints and Cancel works.
 constexpr int kWalkSliceMs = 40;
 
-// A label that wraps long words (addresses) too, and shrinks its font until the text fits.
+// The lines of a text wrapped to a width: at word boundaries, and inside a word (an address)
+// only where the word alone is wider than the line.
+class WrappedText {
+public:
+    WrappedText(const QString& text, const QFont& font, qreal width) : layout_(Prepared(text), font) {
+        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height_));
+            height_ += line.height();
+        }
+        layout_.endLayout();
+    }
+    qreal height() const { return height_; }
+    void Draw(QPainter& painter) const { layout_.draw(&painter, QPointF(0, 0)); }
+
+private:
+    static QString Prepared(QString text) { return text.replace(QLatin1Char('\n'), QChar::LineSeparator); }
+
+    QTextLayout layout_;
+    qreal height_ = 0;
+};
+
+// A label that wraps long words too, and shrinks its font until the text fits its box.
 class FittingLabel : public QLabel {
 public:
     FittingLabel(const char* name, QWidget* parent) : QLabel(parent), basePointSize_(font().pointSizeF()) {
@@ -69,7 +95,7 @@ public:
         QFont f = font();
         double size = basePointSize_;
         f.setPointSizeF(size);
-        while (size > kSmallestPointSize && NeededHeight(f, text) > height()) {
+        while (size > kSmallestPointSize && WrappedText(text, f, width()).height() > height()) {
             size -= 0.5;
             f.setPointSizeF(size);
         }
@@ -77,20 +103,16 @@ public:
         setText(text);
     }
 
-    bool Fits() const { return NeededHeight(font(), text()) <= height(); }
+    bool Fits() const { return WrappedText(text(), font(), width()).height() <= height(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), kTextFlags, text());
+        WrappedText(text(), font(), width()).Draw(painter);
     }
 
 private:
-    int NeededHeight(const QFont& f, const QString& text) const {
-        return QFontMetrics(f).boundingRect(QRect(0, 0, width(), 100000), kTextFlags, text).height();
-    }
-
     double basePointSize_;
 };
 
@@ -109,8 +131,12 @@ protected:
         field.setColorAt(0, QColor(236, 243, 250));
         field.setColorAt(1, QColor(206, 222, 238));
         p.fillRect(rect(), field);
+        // Drawn at the screen's own pixel size, so it stays sharp on a scaled screen.
         const QSize logo(150, 40);
-        p.drawPixmap(QPoint(20, height() - logo.height() - 14), ProgramLogo(logo));
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture = ProgramLogo((QSizeF(logo) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        p.drawPixmap(QPoint(20, height() - logo.height() - 14), picture);
     }
 };
 
