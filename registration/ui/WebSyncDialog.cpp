@@ -72,6 +72,14 @@ public:
         layout_.endLayout();
     }
     qreal height() const { return height_; }
+    QStringList Lines() const {
+        QStringList lines;
+        for (int i = 0; i < layout_.lineCount(); ++i) {
+            const QTextLine line = layout_.lineAt(i);
+            lines << layout_.text().mid(line.textStart(), line.textLength());
+        }
+        return lines;
+    }
     void Draw(QPainter& painter) const { layout_.draw(&painter, QPointF(0, 0)); }
 
 private:
@@ -104,6 +112,7 @@ public:
     }
 
     bool Fits() const { return WrappedText(text(), font(), width()).height() <= height(); }
+    QStringList Lines() const { return WrappedText(text(), font(), width()).Lines(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -460,6 +469,8 @@ void WebSyncDialog::wWebList_Click() {
 }
 
 void WebSyncDialog::reject() { wCancel_Click(); }
+
+QStringList WebSyncDialog::NoteLines() const { return static_cast<const FittingLabel*>(wNote_)->Lines(); }
 
 bool WebSyncDialog::TextsFit() const {
     const auto* note = static_cast<const FittingLabel*>(wNote_);

@@ -4,6 +4,7 @@
 // for accept or ignore, checks every registered remote at the end and reports.
 
 #include <QDialog>
+#include <QStringList>
 #include <string>
 
 #include "registration/WebSync.h"
@@ -48,6 +49,8 @@ public:
     bool IsFetching() const { return fetching_; }
     // True when every text shown fits its box.
     bool TextsFit() const;
+    // The note as it is broken into lines on the screen.
+    QStringList NoteLines() const;
 
 protected:
     // Esc and the close box act as the Cancel (or Done) button.

@@ -93,6 +93,10 @@ TEST(WebSyncDialog, PerRemoteServiceWalkAcceptIgnoreAndConflictLog) {
     EXPECT_TRUE(f.Button("wIgnore")->isVisible());
     EXPECT_FALSE(f.Button("wSync")->isVisible());
     EXPECT_TRUE(d.TextsFit());
+    // Lines break between words.
+    const QStringList lines = d.NoteLines();
+    ASSERT_GE(lines.size(), 2);
+    for (int i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith(QLatin1Char(' '))) << lines[i].toStdString();
 
     // The web list is for reading only.
     QListWidget* web = f.Find<QListWidget>("wWebList");
