@@ -91,8 +91,11 @@ TEST(WebRegistrationSource, SettingValueChoosesSourceAndAddress) {
         std::string w = c.value;
         if (w.size() <= 1) w = "SQL";  // as the dialog reads a value of at most one character
         EXPECT_EQ(IsPerRemoteSource(w), c.perRemote);
-        if (c.perRemote) EXPECT_EQ(RemoteRegistrationURL(c.value, "001A2B3C", base), c.address);
-        else if (c.kind != RegistrationSourceKind::LocalList) EXPECT_EQ(SchoolListURL(c.value, base), c.address);
+        if (c.perRemote) {
+            EXPECT_EQ(RemoteRegistrationURL(c.value, "001A2B3C", base), c.address);
+        } else if (c.kind != RegistrationSourceKind::LocalList) {
+            EXPECT_EQ(SchoolListURL(c.value, base), c.address);
+        }
         EXPECT_EQ(WelcomeText(RegistrationHostURL(w, base), base),
                   "To update student web registrations through " + c.host + ", press Continue.");
     }

@@ -197,8 +197,9 @@ TEST(WebSyncDialog, SchoolListIsFetchedOnceASync) {
         EXPECT_TRUE(f.Text("wNote").startsWith(QString::fromLatin1(c.done)));
         EXPECT_EQ(f.server.requests, std::vector<std::string>{"/list"});
         ASSERT_EQ(f.tc.messages.shown.size(), c.messages);
-        if (c.messages > 0)
+        if (c.messages > 0) {
             EXPECT_EQ(f.tc.messages.shown[0].text, "Error: unable to download registrations. Check school code.");
+        }
     }
 }
 
