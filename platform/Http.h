@@ -1,15 +1,39 @@
 #pragma once
-// HTTP(S) GET of a page's body as text.
+// HTTP(S) GET of a page's body as bytes, with a deadline and a cap on the body's size.
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace velmora {
 
+// The longest a request may take from start to last byte; a slower one is abandoned.
+inline constexpr int kHttpDeadlineSeconds = 30;
+
+enum class HttpOutcome {
+    Ok,         // the server answered (with any status); the body is what it sent
+    Refused,    // not an http or https address: never requested
+    Failed,     // no answer: bad address, refused or broken connection, rejected certificate
+    TimedOut,   // the deadline passed first
+    TooLarge,   // the body grew past the cap
+    Cancelled,  // Cancel() ended it
+};
+
+struct HttpResult {
+    HttpOutcome outcome = HttpOutcome::Failed;
+    std::string body;  // only with Ok
+};
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    // The body, or nullopt when the request failed.
+    // Starts a GET and returns at once. done runs exactly once, later, from the event loop
+    // (never inside Start or Cancel), unless the client is destroyed first.
+    virtual void Start(const std::string& url, std::function<void(const HttpResult&)> done) = 0;
+    // Ends every running request; each one's done receives Cancelled.
+    virtual void Cancel() = 0;
+    // Waits for a GET, letting the event loop run (without user input) meanwhile. The body,
+    // or nullopt for every outcome but Ok.
     virtual std::optional<std::string> Get(const std::string& url) = 0;
 };
 

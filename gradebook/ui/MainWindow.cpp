@@ -40,6 +40,7 @@
 #include "platform/SingleInstance.h"
 #include "registration/ui/UnregisteredReview.h"
 #include "reports/ui/ReportCommand.h"
+#include "registration/ui/WebSyncCommand.h"
 
 namespace velmora {
 
@@ -326,6 +327,8 @@ void MainWindow::BuildControls() {
     }
     // "Run / Update HTML Reports" and its click area.
     new ReportCommand(course_, services_, this);
+    new WebSyncCommand(course_, services_, this, findChild<QPushButton*>(QStringLiteral("CmdSyncWebRegn")),
+                       findChild<QLabel*>(QStringLiteral("lblSyncWebRegn")));
 
     // The help overlay, above everything else.
     picHelp_ = new QFrame(this);

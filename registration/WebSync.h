@@ -1,0 +1,175 @@
+#pragma once
+// The web registration sync without its window: the lookups at the registration source, the
+// parse of replies and school lists, the matching of web registrations against the roster, the
+// conflict log SessionData/RazarazCheck.txt, accepting a registration, and the walk over the
+// gradebook rows and then over the registered remotes.
+//
+// Nothing here touches the network: a lookup that needs a page names its address, the window
+// fetches it and hands the body back (FinishRegistrationFetch), so the window stays usable
+// while a request runs.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Course.h"
+#include "registration/WebRegistrationSource.h"
+
+namespace velmora {
+
+inline constexpr int kWebRegistrationLastIndex = 4000;  // WebRegistrations 0..4000
+inline constexpr int kWebMatchLimit = 99;               // registrations a lookup scores
+inline constexpr const char* kConflictLogFile = "SessionData/RazarazCheck.txt";
+
+// A roster student offered for the remote: the text shown and the roster index behind it.
+struct WebSyncCandidate {
+    std::string Label;
+    int RosterIndex = -1;
+};
+
+// What the walk asks of the window next.
+enum class WebSyncStep {
+    Synchronizing,  // a gradebook row with a student ID was reached
+    Fetch,          // a lookup waits for the page at PendingURL()
+    Verify,         // the current remote's registrations match roster students: show them
+    Confirming,     // the walk is over; the check of every registered remote begins
+    Checking,       // registered remote CheckingIndex() is about to be looked up
+    Done,           // the check is over
+};
+
+class WebSync {
+public:
+    explicit WebSync(Course& course);
+
+    // The dialog's load: reads "webcode", decides the kind of source and how it is named, and
+    // remembers the registrations as they are, for Cancel.
+    void Load();
+    // The "welcome" stage: every sync fetches its school list anew and starts a new log.
+    void ResetForWelcome();
+
+    // ---- lookups ----
+    // Starts the lookup of an unregistered gradebook row ("#" + remote) or of a registered
+    // remote. Returns the address whose body must be fetched to finish it, or "" when the
+    // lookup is already finished.
+    std::string FetchRegistrationsForRow(int row);
+    std::string FetchRegistrationsForRemote(std::string_view remoteId);
+    // Finishes the lookup waiting for a page with its body ("" when nothing could be read:
+    // refused, unreachable, too slow or too large).
+    void FinishRegistrationFetch(std::string_view body);
+
+    // The school list's rows of one remote, as reply lines ("" when none). Reads the cache;
+    // the first lookup of a sync fills it (see TakeSchoolList).
+    std::string LookupSchoolRegistrations(std::string_view paddedRemoteId);
+    // Takes a school list just fetched or read; false (after the message) when it holds
+    // "Object not found" or is too short to be a list.
+    bool TakeSchoolList(std::string text, bool local);
+    // Appends one registration of a reply line when the line is valid and names the remote
+    // that was asked for.
+    void ParseRegistrationLine(std::string_view line);
+    // The local list file, each line followed by CR LF ("" when it cannot be read).
+    std::string ReadTextFile(const std::filesystem::path& path) const;
+
+    // ---- matching ----
+    void ProcessWebMatches();
+    bool ScoreWebRegistration(int j);
+    // The roster students that scored, best first; sets HighestMatchScore.
+    std::vector<WebSyncCandidate> FillRosterCandidates();
+    // The matched web registrations as the yellow box lists them.
+    std::vector<std::string> MatchedRegistrationLabels() const;
+    // Whether the dialog accepts the first candidate without asking.
+    bool IsAutomaticAccept(const std::vector<WebSyncCandidate>& candidates) const;
+    // Ties gradebook row row to roster student rosterIndex and records the pair. False when
+    // nothing changed (index out of range, or the registration list is full: after a message).
+    bool AcceptWebRegistration(int rosterIndex, int row);
+    void WriteRazarazCheckLog(std::string_view text);
+
+    // ---- the walk ----
+    void StartWalk();  // Continue
+    WebSyncStep Next();
+    const std::string& PendingURL() const { return pendingUrl_; }
+    int CheckingIndex() const { return checkIndex_; }
+    bool IsUnregisteredRow(int row) const;
+    // Puts the registrations and the gradebook rows back as they were at Load.
+    void RestoreRegistrations();
+
+    // The dialog's public members.
+    bool GotFlatData = false;
+    bool SQLServer = false;
+    std::string HostURL;
+    int16_t HighestMatchScore = 0;
+    bool OpenedConflictFile = false;
+
+    // The sync's tables.
+    std::vector<RosterRec> WebRegistrations;
+    int WebRegistrationCount = 0;
+    int WebMatchCount = 0;
+    std::array<bool, kWebMatchLimit + 1> WebRegistrationMatched{};
+    int WebUpdateCount = 0;
+    int WebSyncRow = -1;
+    std::string SchoolListCache;
+
+    // Where our service and the local list live (tests point them elsewhere).
+    std::string ServiceBase = kRegistrationServiceBase;
+    std::filesystem::path LocalListPath;  // empty: WebReg.dat in the working directory
+
+private:
+    enum class Waiting { Nothing, ServiceReply, SchoolList };
+    enum class Phase { Idle, Rows, RowLookup, RowFetching, RowLooked, ConfirmIntro, Remotes, RemoteLookup, RemoteFetching, Finished };
+    struct RowChange {
+        int Row;
+        std::string StudentID;
+        std::string RemoteID;
+    };
+
+    std::string StartLookup();
+    void CompleteLookup(std::string_view reply);
+    void IndexSchoolList();
+
+    Course& course_;
+    std::string webCode_;
+    std::string padded_;    // the remote asked for
+    bool perRow_ = false;   // the lookup is of a gradebook row (else of a registered remote)
+    Waiting waiting_ = Waiting::Nothing;
+    bool localList_ = false;
+    std::string pendingUrl_;
+    Phase phase_ = Phase::Idle;
+    int checkIndex_ = 0;
+    std::string conflictLog_;  // what this sync wrote to the log
+
+    // The school list's rows by remote key, in list order: {last, first, student ID}.
+    struct SchoolRow {
+        std::string LastName;
+        std::string FirstName;
+        std::string StudentID;
+    };
+    std::unordered_map<std::string, std::vector<SchoolRow>> schoolIndex_;
+    bool schoolIndexed_ = false;
+
+    // For Cancel.
+    std::vector<RegistrationRec> savedRegistrations_;
+    int savedRegistrationCount_ = 0;
+    std::vector<RowChange> rowChanges_;
+};
+
+// The dialog's texts.
+std::string WelcomeText(std::string_view hostUrl, std::string_view serviceBase);
+inline constexpr const char* kCommunicatingText = "Communicating.....";
+inline constexpr const char* kConfirmingText = "Confirming registered remotes";
+std::string VerifyText(std::string_view studentId);
+std::string DoneText(int updates, bool openedConflictFile);
+std::string ProgressText(int counter, int studentCount);
+std::string CheckingText(std::string_view remoteId, int k, int count);
+
+// The display text of a student: "Last First (ID)" and " #remote" when a remote is given.
+std::string FormatStudentLabel(std::string_view lastName, std::string_view firstName,
+                               std::string_view studentId, std::string_view remoteId);
+
+// The match score of a roster student against a web registration (0, 1, 3, 4, 5 or 7).
+int MatchScore(const RosterRec& roster, const RosterRec& registration);
+
+int16_t GetLarger(int16_t a, int16_t b);
+
+}  // namespace velmora
