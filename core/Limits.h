@@ -29,6 +29,9 @@ inline constexpr unsigned long long kMaxRosterFileBytes = 64 * kMiB;       // ro
 inline constexpr unsigned long long kMaxWebReplyBytes = 4 * kMiB;          // one web reply or list
 inline constexpr unsigned long long kMaxImageFileBytes = 32 * kMiB;        // a question's screenshot or chart
 
+// A temporary file of the safe replace older than this is a leftover of a write that was cut off.
+inline constexpr long kLeftoverTempMinAgeSeconds = 120;
+
 inline constexpr int kVersionMajor = 3;
 inline constexpr int kVersionMinor = 3;
 inline constexpr int kVersionRevision = 233;

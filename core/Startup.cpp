@@ -103,6 +103,10 @@ bool IsHighDpiScreen(int widthPixels, int heightPixels, int pixelsPerInch) {
     return widthPixels == 1024 && heightPixels == 768 && pixelsPerInch > 96;
 }
 
+std::filesystem::path ClassesFolder(const std::filesystem::path& programFolder) {
+    return ResolveNoCase(programFolder, "Classes");
+}
+
 std::string LoadSelectedCourse(const std::filesystem::path& classesFolder) {
     return FindKeyedValue(ResolveNoCase(classesFolder, kOptionsFile), "SELECTEDCLASS")
         .value_or(std::string());
@@ -162,6 +166,16 @@ void EnsureCourseFolders(const std::filesystem::path& coursePath) {
 void FixRosterFileNames(Course& course) {
     if (!RenameDoubledName(course, "Roster.txt.txt", "Roster.txt")) return;
     RenameDoubledName(course, "class.txt.txt", "class.txt");
+}
+
+int RemoveLeftoverTempFiles(const Course& course) {
+    int removed = RemoveLeftoverTempFiles(course.CoursePath, course.CoursePath,
+                                          kLeftoverTempMinAgeSeconds);
+    for (const char* folder : {"SessionData", "Images", "Reports"}) {
+        removed += RemoveLeftoverTempFiles(course.CoursePath, course.CourseFile(folder),
+                                           kLeftoverTempMinAgeSeconds);
+    }
+    return removed;
 }
 
 }  // namespace velmora

@@ -1,8 +1,12 @@
 #include "platform/QtSingleInstance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -10,15 +14,11 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/QtText.h"
+
 namespace velmora {
 
 namespace {
-
-QString TempFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder;
-}
 
 bool ProcessIsGone(qint64 pid) {
     if (pid <= 0) return true;
@@ -26,6 +26,18 @@ bool ProcessIsGone(qint64 pid) {
 }
 
 }  // namespace
+
+QString QtSingleInstance::PrivateRuntimeFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    // Only a folder of our own that nobody else may write keeps another user from planting the
+    // lock first.
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {};
+    return folder;
+}
 
 QString QtSingleInstance::LockFilePathFor(const QString& programPath, const QString& folder) {
     const QString absolute = QFileInfo(programPath).absoluteFilePath();
@@ -35,33 +47,50 @@ QString QtSingleInstance::LockFilePathFor(const QString& programPath, const QStr
                                  QStringLiteral(".lock"));
 }
 
-QtSingleInstance::QtSingleInstance()
-    : QtSingleInstance(LockFilePathFor(QCoreApplication::applicationFilePath(), TempFolder())) {}
+QtSingleInstance::QtSingleInstance() {
+    const QString folder = PrivateRuntimeFolder();
+    if (folder.isEmpty()) {
+        reason_ = QStringLiteral("there is no runtime folder that only you can write");
+        return;
+    }
+    path_ = LockFilePathFor(QCoreApplication::applicationFilePath(), folder);
+}
 
 QtSingleInstance::QtSingleInstance(const QString& lockFilePath) : path_(lockFilePath) {}
 
 QtSingleInstance::~QtSingleInstance() { Release(); }
 
-bool QtSingleInstance::TryAcquire() {
-    if (lock_ && lock_->isLocked()) return true;
+InstanceLock QtSingleInstance::TryAcquire() {
+    if (lock_ && lock_->isLocked()) return InstanceLock::Acquired;
+    if (path_.isEmpty()) return InstanceLock::Unavailable;
     lock_ = std::make_unique<QLockFile>(path_);
     // No age limit: a lock is stale only when the process that holds it is gone, however
     // long the other instance has been running.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) return true;
-    if (lock_->error() == QLockFile::LockFailedError) {
+    if (lock_->tryLock(0)) return InstanceLock::Acquired;
+    const QLockFile::LockError error = lock_->error();
+    if (error == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host;
         QString app;
         if (lock_->getLockInfo(&pid, &host, &app) &&
             (host.isEmpty() || host == QSysInfo::machineHostName()) && ProcessIsGone(pid)) {
             lock_->removeStaleLockFile();
-            if (lock_->tryLock(0)) return true;
+            if (lock_->tryLock(0)) return InstanceLock::Acquired;
+        }
+        if (lock_->error() == QLockFile::LockFailedError) {
+            lock_.reset();
+            return InstanceLock::HeldByAnother;
         }
     }
+    reason_ = lock_->error() == QLockFile::PermissionError
+                  ? QStringLiteral("the lock file %1 cannot be created (no permission)").arg(path_)
+                  : QStringLiteral("the lock file %1 cannot be created").arg(path_);
     lock_.reset();
-    return false;
+    return InstanceLock::Unavailable;
 }
+
+std::string QtSingleInstance::UnavailableReason() const { return ToCp1252(reason_); }
 
 void QtSingleInstance::Release() {
     if (lock_) lock_->unlock();

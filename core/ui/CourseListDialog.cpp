@@ -96,7 +96,7 @@ CourseListDialog::CourseListDialog(Course& course, AppQuit& quit, QWidget* paren
 }
 
 std::filesystem::path CourseListDialog::ClassesFolder() const {
-    return course_.ProgramFolder / "Classes";
+    return velmora::ClassesFolder(course_.ProgramFolder);
 }
 
 void CourseListDialog::FillCourseList() {
@@ -154,7 +154,7 @@ std::string CommandLineText(const QStringList& arguments) {
 
 bool ChooseCourseIfDebug(Course& course, std::string_view commandLine, AppQuit& quit) {
     if (!IsDebugCommandLine(commandLine)) return true;
-    EnsureFolder(course.ProgramFolder / "Classes");
+    EnsureFolder(ClassesFolder(course.ProgramFolder));
     CourseListDialog chooser(course, quit);
     return chooser.exec() == QDialog::Accepted;
 }

@@ -8,6 +8,7 @@
 #include "core/GradebookView.h"
 #include "core/Limits.h"
 #include "core/Text.h"
+#include "gradebook/ui/CaptionFit.h"
 #include "gradebook/ui/EditSessionDialog.h"
 #include "gradebook/ui/EditStudentDialog.h"
 #include "platform/QtText.h"
@@ -54,7 +55,10 @@ void GridCommands::LblSessionClick(int index, QLabel* header) {
     const std::string name = dialog.SessionName();
     course_.SessionNames[static_cast<std::size_t>(k)] = name;
     if (Trim(name).empty()) view_.UpdateTable();
-    else if (header != nullptr) header->setText(FromCp1252(name));
+    else if (header != nullptr) {
+        header->setText(FromCp1252(name));
+        FitCaption(*header);
+    }
 }
 
 void GridCommands::LblStudentNameClick(int row, int firstRow, const QString& caption) {

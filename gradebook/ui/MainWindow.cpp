@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,6 +29,8 @@
 #include "core/SessionImages.h"
 #include "core/Startup.h"
 #include "core/Text.h"
+#include "gradebook/ui/CaptionFit.h"
+#include "gradebook/ui/ContinuedCaption.h"
 #include "gradebook/ui/GridCommands.h"
 #include "gradebook/ui/HelpIcons.h"
 #include "platform/Cursor.h"
@@ -52,6 +55,10 @@ const QColor kUnregisteredColour(255, 0, 0);
 constexpr int kPageColumns = 4;
 constexpr int kPageRows = 6;
 constexpr int kHelpCaptionCount = 19;
+// Captions 13 and 14 are the two halves of one sentence ("Before using this " / "feature you
+// will need ..."): the second goes on from the end of the first.
+constexpr int kSentenceStartCaption = 13;
+constexpr int kSentenceEndCaption = 14;
 
 // The help overlay's captions; the first names the roster file as the layout does.
 std::string HelpCaption(int index, const char* rosterFileWords) {
@@ -133,11 +140,17 @@ protected:
         p.setBrush(Qt::white);
         p.setPen(QPen(kGridLineColour.darker(130), 1));
         p.drawRoundedRect(box, 6, 6);
+        // The box's own heading, left of the caption label.
+        const QRect heading(box.left() + 8, box.top(), PlaceOf(layout_, "lblCMS").x - box.left() - 12, box.height());
+        const QString headingText = QStringLiteral("Course system");
         QFont small = font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        for (double share = 0.85; share > 0.6; share -= 0.05) {
+            small.setPointSizeF(font().pointSizeF() * share);
+            if (QFontMetrics(small, this).horizontalAdvance(headingText) <= heading.width()) break;
+        }
         p.setFont(small);
         p.setPen(QColor(90, 96, 88));
-        p.drawText(box.adjusted(8, 3, -8, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Course system"));
+        p.drawText(heading, Qt::AlignLeft | Qt::AlignVCenter, headingText);
 
         // A small arrow where each transparent command label lies.
         p.setPen(Qt::NoPen);
@@ -217,10 +230,11 @@ void MainWindow::BuildControls() {
     QFont titleFont = lblSubject_->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setBold(true);
-    lblSubject_->setFont(titleFont);
+    MarkFittedCaption(*lblSubject_, titleFont, plan_.courseTitleLines);
     lblCMS_ = AddLabel("lblCMS", -1);
     lblCMS_->setAlignment(Qt::AlignCenter);
     frameIfNeeded(lblCMS_);
+    MarkFittedCaption(*lblCMS_, lblCMS_->font(), 1);
 
     // The grid.
     QFont headerFont = font();
@@ -233,7 +247,7 @@ void MainWindow::BuildControls() {
         label->setAlignment(Qt::AlignCenter);
         label->setMouseTracking(true);
         label->installEventFilter(this);
-        if (i % 7 == 0) label->setFont(headerFont);
+        if (i % 7 == 0) MarkFittedCaption(*label, headerFont, plan_.sessionHeaderLines);
         frameIfNeeded(label);
         lblSession_[i] = label;
     }
@@ -318,7 +332,8 @@ void MainWindow::BuildControls() {
     Register(picHelp_, "PicHelp", -1, ControlKind::Picture);
     std::vector<QLabel*> captions;
     for (int i = 0; i < kHelpCaptionCount; ++i) {
-        auto* caption = new QLabel(QString::fromStdString(HelpCaption(i, plan_.rosterFileWords)), picHelp_);
+        const QString text = QString::fromStdString(HelpCaption(i, plan_.rosterFileWords));
+        QLabel* caption = i == kSentenceEndCaption ? new ContinuedCaption(text, picHelp_) : new QLabel(text, picHelp_);
         caption->setTextFormat(Qt::PlainText);
         caption->setWordWrap(true);
         Register(caption, "LblHelpCaption", i, ControlKind::Label);
@@ -348,6 +363,16 @@ void MainWindow::BuildControls() {
             }
             const int column = i < 8 ? 0 : 1;
             if (heading && i != 1 && i != 8) columnY[column] += 5;  // a gap above a numbered item
+            if (i == kSentenceStartCaption) {
+                // One line as wide as its text; the next caption starts on the same line.
+                const QFontMetrics fm(caption->font(), caption);
+                caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                caption->setGeometry(margin + column * (columnWidth + gap), columnY[column],
+                                     fm.horizontalAdvance(caption->text()) + 1, fm.height());
+                static_cast<ContinuedCaption*>(captions[kSentenceEndCaption])
+                    ->SetFirstLineIndent(fm.horizontalAdvance(caption->text()));
+                continue;
+            }
             const int h = caption->heightForWidth(columnWidth);
             caption->setGeometry(margin + column * (columnWidth + gap), columnY[column], columnWidth, h);
             columnY[column] += h + 2;
@@ -374,7 +399,10 @@ void MainWindow::ApplyColours() {
     }
 }
 
-void MainWindow::SetCaption(QLabel* label, const std::string& bytes) { label->setText(FromCp1252(bytes)); }
+void MainWindow::SetCaption(QLabel* label, const std::string& bytes) {
+    label->setText(FromCp1252(bytes));
+    FitCaption(*label);
+}
 
 MessageBoxes* MainWindow::Messages() const {
     return services_.messages != nullptr ? services_.messages : course_.Messages;
@@ -387,11 +415,25 @@ void MainWindow::FormLoad() {
     if (course_.View == nullptr) course_.View = this;
 
     // 1. Only one running instance.
-    if (plan_.checkSingleInstance && services_.instance != nullptr && !services_.instance->TryAcquire()) {
-        if (MessageBoxes* messages = Messages())
-            messages->Show("Velmora already running", kProgramName, MsgButtons::Ok, MsgIcon::Information);
-        EndProgram();
-        return;
+    if (plan_.checkSingleInstance && services_.instance != nullptr) {
+        switch (services_.instance->TryAcquire()) {
+            case InstanceLock::Acquired:
+                break;
+            case InstanceLock::HeldByAnother:
+                if (MessageBoxes* messages = Messages())
+                    messages->Show("Velmora already running", kProgramName, MsgButtons::Ok,
+                                   MsgIcon::Information);
+                EndProgram();
+                return;
+            case InstanceLock::Unavailable:
+                // Not another instance: say what it is and go on without the check.
+                if (MessageBoxes* messages = Messages())
+                    messages->Show("Velmora cannot tell whether it is already running: " +
+                                       services_.instance->UnavailableReason() +
+                                       ". It goes on without that check.",
+                                   kProgramName, MsgButtons::Ok, MsgIcon::Exclamation);
+                break;
+        }
     }
 
     // 2. Course folders (after a chooser start the chooser has made them).
@@ -400,6 +442,8 @@ void MainWindow::FormLoad() {
         EnsureFolder(course_.CourseFile("SessionData"));
         EnsureFolder(course_.CourseFile("Reports"));
     }
+    // Temporary files of a rewrite cut short (the program killed mid-write) go now.
+    RemoveLeftoverTempFiles(course_);
 
     ApplyColours();  // 3
     pageNo_ = 0;     // 4

@@ -13,10 +13,12 @@ struct Place {
 
 // Controls outside the grid. The grid's own controls are placed from GridGeometry.
 constexpr std::array kNormalPlaces{
+    // The course title takes the whole line beside the logo: 40 characters of it fit at full
+    // size. The course-system box lies below it, wide enough for the longest caption.
     Place{"cmdExit", {762, 6, 22, 22}},
-    Place{"Label1", {196, 20, 58, 22}},
-    Place{"lblSubject", {254, 14, 326, 32}},
-    Place{"lblCMS", {598, 30, 150, 24}},
+    Place{"Label1", {196, 12, 58, 22}},
+    Place{"lblSubject", {254, 6, 502, 34}},
+    Place{"lblCMS", {292, 43, 246, 24}},
     Place{"hscrlSession", {270, 392, 480, 18}},
     Place{"vscrlStudent", {752, 150, 18, 240}},
     Place{"cmbDisplayName", {16, 112, 138, 26}},
@@ -40,10 +42,12 @@ constexpr std::array kNormalPlaces{
 // course-system box, help overlay) sit on multiples of 4 so that each frame edge falls on a
 // whole screen pixel and none is lost.
 constexpr std::array kHighDpiPlaces{
+    // The whole course title wraps onto a second line when it needs one; the course-system box
+    // holds the longest caption on one line.
     Place{"cmdExit", {736, 6, 22, 22}},
-    Place{"Label1", {8, 16, 58, 22}},
-    Place{"lblSubject", {66, 10, 440, 32}},
-    Place{"lblCMS", {520, 12, 200, 28}},
+    Place{"Label1", {8, 17, 58, 22}},
+    Place{"lblSubject", {66, 4, 418, 48}},
+    Place{"lblCMS", {492, 12, 240, 32}},
     Place{"hscrlSession", {252, 348, 480, 18}},
     Place{"vscrlStudent", {734, 128, 18, 216}},
     Place{"cmbDisplayName", {12, 92, 136, 26}},
@@ -70,7 +74,7 @@ MainLayoutPlan MakeNormal() {
     s.height = 514;
     s.grid = GridGeometry{10, 72, 150, 110, 120, 78, 40};
     s.logo = {10, 8, 170, 54};
-    s.courseSystemBox = {590, 8, 166, 52};
+    s.courseSystemBox = {196, 41, 346, 28};
     return s;
 }
 
@@ -84,6 +88,7 @@ MainLayoutPlan MakeHighDpi() {
     s.backgroundPicture = false;
     s.clickAreasVisible = false;
     s.courseTitleLength = 0;
+    s.courseTitleLines = 2;
     s.sessionHeaderLength = 0;
     s.rosterFileWords = "Roster.txt file";
     s.framedCells = true;

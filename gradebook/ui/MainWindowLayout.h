@@ -48,7 +48,9 @@ struct MainLayoutPlan {
     bool backgroundPicture = true;       // Image1 exists
     bool clickAreasVisible = true;       // the transparent command labels
     int courseTitleLength = 40;          // 0 = the whole title
+    int courseTitleLines = 1;            // lines the title may wrap onto before it gets smaller
     int sessionHeaderLength = 12;        // 0 = the whole label, untrimmed
+    int sessionHeaderLines = 2;          // lines a column header may wrap onto
     const char* rosterFileWords = "Roster file";  // as named by the first help caption
     bool framedCells = false;            // grid labels draw their own frame (no picture behind)
 };

@@ -220,8 +220,14 @@ TEST(Int16, RangeAndHalfEven) {
     EXPECT_EQ(ToInt16(-32768.5), -32768);       // half to even stays in range
     EXPECT_EQ(ToInt16(-32769), std::nullopt);
     EXPECT_EQ(ToInt16(std::nan("")), std::nullopt);
-    EXPECT_EQ(ToInt16(2.5), 2);
-    EXPECT_EQ(ToInt16(3.5), 4);
+    // The binary value decides: only an exact half is a tie, and it goes to the even number.
+    const struct {
+        double value;
+        int16_t expected;
+    } cases[] = {{2.5, 2},  {3.5, 4},  {-2.5, -2}, {0.5, 0}, {1.5, 2},
+                 {2.5000000000000004, 3}, {1.4999999999999998, 1},
+                 {-1.4999999999999998, -1}, {2.4999999999999996, 2}};
+    for (const auto& c : cases) EXPECT_EQ(ToInt16(c.value), c.expected) << c.value;
 
     EXPECT_EQ(TextToInt16(" 2 "), 2);
     EXPECT_EQ(TextToInt16("1.5"), 2);

@@ -492,6 +492,32 @@ TEST(SessionFile, WriterKeepsEveryNameOnItsLine) {
     EXPECT_EQ(s.VoteRecs[1].Answers[3].Response, 1);
 }
 
+TEST(SessionFile, QuotedRemoteAndTimesCannotSplitTheirLine) {
+    // A remote ID and times that came in quoted, holding a comma, a quote or a line break, are
+    // written without them: the vote line keeps its student and every answer.
+    TestCourse tc;
+    Course& c = tc.course;
+    std::string text = SessionText(kLine1, {"Q1", "Q2"},
+                                   {"\"#12,34\",\"S9\", 4 ," + Group("A") + Group("A")});
+    text.replace(text.find(" ,10:00,"), 8, " ,\"10:00,\n05\",");
+    LoadSessionText(c, text);
+    ComputeSessionScores(c);
+    ASSERT_EQ(c.Session.VoteRecs[1].RemoteID, "12,34");
+
+    const std::string written = SessionFileText(c, "", "", false);
+    const std::vector<std::string> lines = Lines(written);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[2].substr(0, 24), "Start Time, ,  ,10:0005,");
+    EXPECT_EQ(lines[10].substr(0, 16), "#1234,\"S9\", 4 ,A");
+
+    LoadSessionText(c, written);
+    ASSERT_EQ(c.Session.VoteRecCount, 1);
+    EXPECT_EQ(c.Session.VoteRecs[1].RemoteID, "1234");
+    EXPECT_EQ(c.Session.VoteRecs[1].StudentID, "S9");
+    EXPECT_EQ(c.Session.VoteRecs[1].Answers[1].Response, 1);
+    EXPECT_EQ(c.Session.VoteRecs[1].Answers[2].Response, 1);
+}
+
 TEST(SessionFile, FailedWritesAreReportedAndLeaveTheFile) {
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only file" : "missing folder");

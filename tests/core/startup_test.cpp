@@ -97,6 +97,13 @@ TEST(CourseList, ListsFoldersByNameMarkingWebVoting) {
     EXPECT_TRUE(CourseListItems(empty.path() / "Classes").empty());
 }
 
+TEST(CourseList, ClassesFolderIsFoundInAnyCase) {
+    TempDir program;
+    EXPECT_EQ(ClassesFolder(program.path()), program.path() / "Classes");  // made under this name
+    fs::create_directories(program.path() / "CLASSES");
+    EXPECT_EQ(ClassesFolder(program.path()), program.path() / "CLASSES");
+}
+
 TEST(CourseList, ItemNamesItsFolderWithoutTheMark) {
     TempDir classes;
     fs::create_directories(classes.path() / "Bio 101");

@@ -23,11 +23,12 @@ public:
 
 class FakeSingleInstance : public SingleInstance {
 public:
-    bool TryAcquire() override {
+    InstanceLock TryAcquire() override {
         ++attempts;
-        return available;
+        return result;
     }
-    bool available = true;
+    std::string UnavailableReason() const override { return "the lock folder is read-only"; }
+    InstanceLock result = InstanceLock::Acquired;
     int attempts = 0;
 };
 

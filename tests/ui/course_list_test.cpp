@@ -127,6 +127,35 @@ TEST_F(CourseListTest, OpenRemembersTheItemAndPreparesTheCourseFolder) {
     EXPECT_EQ(quit.calls, 0);
 }
 
+TEST_F(CourseListTest, FindsTheClassesFolderInAnyCase) {
+    // The course folders sit in "classes": the chooser lists them, remembers the choice there
+    // and makes no second "Classes" beside it, also when started again.
+    fs::remove_all(Classes());
+    const fs::path lower = dir.path() / "classes";
+    fs::create_directories(lower / "Biology 101");
+    fs::create_directories(lower / "Physics");
+    QTimer::singleShot(0, [] {
+        auto* chooser = qobject_cast<CourseListDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        auto* list = chooser->findChild<QListWidget*>("lstCourses");
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(0)->text(), "Biology 101");
+        EXPECT_TRUE(chooser->findChild<QPushButton*>("cmdSetAndStart")->isEnabled());
+        list->setCurrentRow(1);
+        chooser->findChild<QPushButton*>("cmdSetAndStart")->click();
+    });
+    ASSERT_TRUE(ChooseCourseIfDebug(course, "DEBUG", quit));
+    EXPECT_EQ(course.CoursePath, lower / "Physics");
+    EXPECT_TRUE(fs::is_directory(lower / "Physics" / "SessionData"));
+    EXPECT_EQ(ReadBytes(lower / "Options.csv"), "\"SelectedClass\",\"Physics\"\r\n");
+    EXPECT_FALSE(fs::exists(Classes()));
+
+    CourseListDialog again(course, quit);
+    again.show();
+    ASSERT_EQ(List(again)->selectedItems().size(), 1);
+    EXPECT_EQ(List(again)->selectedItems()[0]->text(), "Physics");
+}
+
 TEST_F(CourseListTest, PreselectsTheSavedItemOnlyWithTheSameMark) {
     struct Case {
         std::string saved;

@@ -1,10 +1,13 @@
 // The help overlay and the hover feedback of the grid.
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "gradebook/ui/ContinuedCaption.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace velmora::test {
@@ -141,6 +144,51 @@ TEST(MainWindowHelp, EmptyCourseCannotOpenTheOverlay) {
     EXPECT_FALSE(w.Find<QPushButton>("cmdHelp")->isEnabled());
     w.Find<QPushButton>("cmdHelp")->click();  // a disabled button does not click
     EXPECT_TRUE(w.Find<QWidget>("PicHelp")->isHidden());
+}
+
+// True when some pixel of the area is much darker than the overlay's light background: text.
+bool HasInk(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+}
+
+TEST(MainWindowHelp, TheTwoHalvesOfASentenceReadAsOne) {
+    for (MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        SCOPED_TRACE(layout == MainLayout::Normal ? "normal" : "120 DPI");
+        OpenWindow w;
+        WriteSmallCourse(w.tc);
+        w.Open(layout);
+        w.Find<QPushButton>("cmdHelp")->click();
+        QLabel* start = w.Label("LblHelpCaption_13");
+        auto* rest = dynamic_cast<ContinuedCaption*>(w.Label("LblHelpCaption_14"));
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(start->text(), QStringLiteral("Before using this "));
+        EXPECT_TRUE(rest->text().startsWith(QStringLiteral("feature you will need to confirm")));
+
+        // Both start on one line, in one font; the second carries on where the first ends.
+        EXPECT_EQ(start->font(), rest->font());
+        EXPECT_EQ(start->geometry().topLeft(), rest->geometry().topLeft());
+        const QFontMetrics fm(start->font(), start);
+        const int startWidth = fm.horizontalAdvance(start->text());
+        EXPECT_EQ(rest->FirstLineIndent(), startWidth);
+        EXPECT_GE(start->width(), startWidth);
+        EXPECT_LT(start->height(), 2 * fm.lineSpacing());
+        EXPECT_GE(rest->height(), rest->heightForWidth(rest->width()));
+        EXPECT_GT(rest->heightForWidth(rest->width()), fm.lineSpacing());  // it goes on below
+
+        // Drawn: nothing under the first half, text right after it and on the next line.
+        const QImage image = rest->grab().toImage();
+        const int line = fm.lineSpacing();
+        EXPECT_FALSE(HasInk(image, QRect(0, 0, startWidth - 2, line)));
+        EXPECT_TRUE(HasInk(image, QRect(startWidth, 0, 40, line)));
+        EXPECT_TRUE(HasInk(image, QRect(0, line, 40, line)));
+
+        // The next caption starts below the paragraph.
+        EXPECT_GE(w.Label("LblHelpCaption_15")->geometry().top(), rest->geometry().bottom());
+        EXPECT_TRUE(w.Find<QWidget>("PicHelp")->rect().contains(rest->geometry()));
+    }
 }
 
 }  // namespace

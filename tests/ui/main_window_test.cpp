@@ -2,13 +2,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
+#include <QImage>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <sys/stat.h>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "core/Config.h"
+#include "core/CourseSystem.h"
+#include "platform/QtText.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace velmora::test {
@@ -177,7 +183,7 @@ TEST(MainWindowStartup, CourseFolders) {
 TEST(MainWindowStartup, SecondInstanceEndsAtOnce) {
     OpenWindow w;
     WriteSmallCourse(w.tc);
-    w.instance.available = false;
+    w.instance.result = InstanceLock::HeldByAnother;
     w.Open(MainLayout::Normal);
 
     ASSERT_EQ(w.tc.messages.shown.size(), 1u);
@@ -190,10 +196,49 @@ TEST(MainWindowStartup, SecondInstanceEndsAtOnce) {
 
     // The 120-DPI layout does not look for another instance.
     OpenWindow hi;
-    hi.instance.available = false;
+    hi.instance.result = InstanceLock::HeldByAnother;
     hi.Open(MainLayout::HighDpi);
     EXPECT_EQ(hi.instance.attempts, 0);
     EXPECT_EQ(hi.quit.quits, 0);
+}
+
+TEST(MainWindowStartup, LockThatCannotBeMadeIsToldAsSuchAndStartUpGoesOn) {
+    OpenWindow w;
+    WriteSmallCourse(w.tc);
+    w.instance.result = InstanceLock::Unavailable;
+    w.Open(MainLayout::Normal);
+
+    ASSERT_FALSE(w.tc.messages.shown.empty());
+    EXPECT_EQ(w.tc.messages.shown[0].text,
+              "Velmora cannot tell whether it is already running: the lock folder is read-only. "
+              "It goes on without that check.");
+    EXPECT_EQ(w.quit.quits, 0);
+    EXPECT_EQ(w.tc.course.SessionCount, 2);
+}
+
+TEST(MainWindowStartup, SharedCourseFolderCannotHoldStartUpOrLoseAFile) {
+    // Pipes in place of the settings, registrations and roster; the settings a link out of the
+    // course; a temporary file left by a killed rewrite.
+    TempDir outside;
+    WriteBytes(outside.path() / "settings.csv", "\"velmora.exe.rev\",\"100\"\r\n");
+    OpenWindow w;
+    WriteSmallCourse(w.tc);
+    const fs::path base = w.tc.dir.path();
+    fs::remove(base / "Roster.Txt");
+    ASSERT_EQ(::mkfifo((base / "Roster.Txt").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((base / "SessionData" / "RemoteID.csv").c_str(), 0644), 0);
+    fs::create_symlink(outside.path() / "settings.csv", base / "SessionData" / "Config.csv");
+    w.tc.WriteFile("SessionData/.L2401081000.csv.tmp-0123456789ab", "partial");
+    fs::last_write_time(base / "SessionData/.L2401081000.csv.tmp-0123456789ab",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    const auto start = std::chrono::steady_clock::now();
+    w.Open(MainLayout::Normal);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(w.tc.course.SessionCount, 2);
+    EXPECT_EQ(ReadBytes(outside.path() / "settings.csv"), "\"velmora.exe.rev\",\"100\"\r\n");
+    EXPECT_FALSE(fs::exists(base / "SessionData/.L2401081000.csv.tmp-0123456789ab"));
+    EXPECT_EQ(w.quit.quits, 0);
 }
 
 TEST(MainWindowStartup, EmptyCourseLeavesOnlyTheExits) {
@@ -288,6 +333,14 @@ TEST(MainWindowLayouts, ControlsFitWithoutOverlapAndFramesKeepWholePixels) {
             }
         }
 
+        // No two controls share a pixel.
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                    << shown[a]->objectName().toStdString() << " overlaps " << shown[b]->objectName().toStdString();
+            }
+        }
+
         // A frame drawn 1.25 times larger (120 DPI) keeps every edge only on whole pixels.
         for (QFrame* f : window->findChildren<QFrame*>()) {
             if (f->frameShape() == QFrame::NoFrame || f->objectName().isEmpty()) continue;
@@ -296,6 +349,122 @@ TEST(MainWindowLayouts, ControlsFitWithoutOverlapAndFramesKeepWholePixels) {
                 << f->objectName().toStdString() << " at " << g.x() << "," << g.y() << " " << g.width() << "x"
                 << g.height();
         }
+    }
+}
+
+// Why a label's caption does not show whole at 100 %, 125 % and 150 %, or an empty text when it
+// does. The text is measured in the label's own font on a device of 96, 120 and 144 dots per
+// inch, against the label's contents grown by the same factor; a word-wrapped label may take two
+// lines, broken between words.
+std::string CaptionProblem(const QLabel& label) {
+    const QString text = label.text();
+    for (int dpi : {96, 120, 144}) {
+        QImage device(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMeter = qRound(dpi / 0.0254);
+        device.setDotsPerMeterX(dotsPerMeter);
+        device.setDotsPerMeterY(dotsPerMeter);
+        const QFontMetricsF fm(label.font(), &device);
+        const QSizeF room = QSizeF(label.contentsRect().size()) * (dpi / 96.0);
+        QSizeF used(fm.horizontalAdvance(text), fm.height());
+        if (label.wordWrap()) {
+            used = fm.boundingRect(QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap, text).size();
+            if (qRound(used.height() / fm.lineSpacing()) > 2) return "more than two lines at " + std::to_string(dpi) + " dpi";
+        }
+        if (used.width() > room.width() || used.height() > room.height()) {
+            return "needs " + std::to_string(used.width()) + " x " + std::to_string(used.height()) + " but has " +
+                   std::to_string(room.width()) + " x " + std::to_string(room.height()) + " at " +
+                   std::to_string(dpi) + " dpi";
+        }
+    }
+    return {};
+}
+
+const char* LayoutName(MainLayout layout) { return layout == MainLayout::Normal ? "normal" : "120 DPI"; }
+
+TEST(MainWindowLayouts, EveryCourseSystemCaptionShowsWholeAtFullSize) {
+    for (MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        for (const CourseSystemRow& row : CourseSystemTable()) {
+            SCOPED_TRACE(std::string(LayoutName(layout)) + ", CMS " + row.Code);
+            OpenWindow w;
+            w.tc.WriteFile("SessionData/Config.csv", std::string("CMS,") + row.Code + "\r\n");
+            w.Open(layout);
+            QLabel* caption = w.Label("lblCMS");
+            EXPECT_EQ(w.Text("lblCMS"), FromCp1252(row.Caption));
+            EXPECT_EQ(CaptionProblem(*caption), "");
+            // The box is sized for the longest caption: none needs a smaller font.
+            EXPECT_EQ(caption->font().pointSizeF(), w.window->font().pointSizeF());
+        }
+    }
+}
+
+TEST(MainWindowLayouts, CourseTitleShowsWhole) {
+    struct Case {
+        MainLayout layout;
+        std::string title;
+        int shownLength;  // characters shown
+        bool fullSize;    // shown without making the font smaller
+    };
+    const std::string forty = "Principles of Environmental Science 2024";
+    const std::string fortyWide = "WORLD MUSIC: MOZART, HAYDN AND WAGNER 101";
+    const std::string sixty = "Principles of Environmental Science and Sustainable Food 101";
+    ASSERT_EQ(forty.size(), 40u);
+    ASSERT_EQ(fortyWide.size(), 41u);
+    ASSERT_EQ(sixty.size(), 60u);
+    const Case cases[] = {
+        {MainLayout::Normal, forty, 40, true},
+        {MainLayout::Normal, forty + " (Section 2)", 40, true},
+        {MainLayout::Normal, fortyWide, 40, false},
+        {MainLayout::HighDpi, forty, 40, true},
+        {MainLayout::HighDpi, sixty, 60, true},
+        {MainLayout::HighDpi, sixty + " " + sixty, 121, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(LayoutName(c.layout)) + ", " + c.title);
+        OpenWindow w;
+        WriteSmallCourse(w.tc);
+        w.tc.WriteFile("SessionData/Config.csv", "CourseName,\"" + c.title + "\"\r\n");
+        w.Open(c.layout);
+        QLabel* title = w.Label("lblSubject");
+        EXPECT_EQ(w.Text("lblSubject"), QString::fromStdString(c.title.substr(0, c.shownLength)));
+        EXPECT_EQ(CaptionProblem(*title), "");
+        if (c.fullSize) EXPECT_EQ(title->font().pointSizeF(), w.window->font().pointSizeF() * 1.35);
+    }
+}
+
+TEST(MainWindowLayouts, LongSessionHeadersShowWhole) {
+    const std::string thirty = "Chapter 12 Review and Practice";
+    ASSERT_EQ(thirty.size(), 30u);
+    for (MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        SCOPED_TRACE(LayoutName(layout));
+        OpenWindow w;
+        w.tc.WriteFile("SessionData/L2401081000.csv",
+                       OneQuestionSession("Chapter 12 Review Quiz", {1, 0, 0, 0, 0}, {{"R1", "S1", 'A'}}));
+        w.tc.WriteFile("SessionData/L2401101000.csv",
+                       OneQuestionSession(thirty, {1, 0, 0, 0, 0}, {{"R1", "S1", 'A'}}));
+        w.tc.WriteFile("SessionData/L2401121000.csv",
+                       OneQuestionSession("Supercalifragilistic exam one", {1, 0, 0, 0, 0}, {{"R1", "S1", 'A'}}));
+        w.Open(layout);
+        const bool normal = layout == MainLayout::Normal;
+        EXPECT_EQ(w.Text("lblSession_0"), normal ? "Chapter 12 R" : "Chapter 12 Review Quiz");
+        EXPECT_EQ(w.Text("lblSession_7"), normal ? QString::fromStdString(thirty.substr(0, 12)) : QString::fromStdString(thirty));
+        for (int header : {0, 7, 14}) {
+            QLabel* label = w.Label(Name("lblSession", header));
+            EXPECT_EQ(CaptionProblem(*label), "") << header;
+        }
+        // A header wraps onto its second line before its font gets smaller.
+        EXPECT_EQ(w.Label("lblSession_0")->font().pointSizeF(), w.window->font().pointSizeF());
+        for (int header : {7, 14}) {
+            const QFont font = w.Label(Name("lblSession", header))->font();
+            EXPECT_TRUE(font.bold()) << header;
+            EXPECT_GE(font.pointSizeF(), w.window->font().pointSizeF() * 0.6) << header;
+        }
+        // The hover mark survives a redraw that fits the header again.
+        QLabel* first = w.Label("lblSession_0");
+        QFont underlined = first->font();
+        underlined.setUnderline(true);
+        first->setFont(underlined);
+        w.window->UpdateTable();
+        EXPECT_TRUE(first->font().underline());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,14 +39,35 @@ TEST(QtSingleInstance, SecondLockIsRefusedUntilTheFirstGoes) {
     TempDir dir;
     const QString lock = QPath(dir.path() / "velmora.lock");
     auto first = std::make_unique<QtSingleInstance>(lock);
-    ASSERT_TRUE(first->TryAcquire());
-    EXPECT_TRUE(first->TryAcquire());  // asking again keeps the lock
+    ASSERT_EQ(first->TryAcquire(), InstanceLock::Acquired);
+    EXPECT_EQ(first->TryAcquire(), InstanceLock::Acquired);  // asking again keeps the lock
 
     QtSingleInstance second(lock);
-    EXPECT_FALSE(second.TryAcquire());
+    EXPECT_EQ(second.TryAcquire(), InstanceLock::HeldByAnother);
 
     first.reset();
-    EXPECT_TRUE(second.TryAcquire());
+    EXPECT_EQ(second.TryAcquire(), InstanceLock::Acquired);
+}
+
+TEST(QtSingleInstance, LockInAPrivateRuntimeFolderAndAnUnmakeableLockIsNotAnotherInstance) {
+    // The default lock lives in the user's own runtime folder, which nobody else may write, so
+    // no other user can plant it first.
+    const QString folder = QtSingleInstance::PrivateRuntimeFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QtSingleInstance own;
+    EXPECT_TRUE(own.LockFilePath().startsWith(folder + "/"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 022, 0u);
+
+    // A folder in which no lock can be made (here a file stands where the folder should be;
+    // also true of a read-only or full folder) is told as what it is.
+    TempDir dir;
+    test::WriteBytes(dir.path() / "not-a-folder", "x");
+    QtSingleInstance blocked(QPath(dir.path() / "not-a-folder" / "velmora.lock"));
+    EXPECT_EQ(blocked.TryAcquire(), InstanceLock::Unavailable);
+    EXPECT_NE(blocked.UnavailableReason().find("cannot be created"), std::string::npos);
 }
 
 TEST(QtSingleInstance, LockLeftByAProcessThatIsGoneDoesNotBlock) {
@@ -74,7 +96,7 @@ TEST(QtSingleInstance, LockLeftByAProcessThatIsGoneDoesNotBlock) {
     }
 
     QtSingleInstance instance(lock);
-    EXPECT_TRUE(instance.TryAcquire());
+    EXPECT_EQ(instance.TryAcquire(), InstanceLock::Acquired);
 }
 
 TEST(QtSingleInstance, LockFileIsNamedAfterTheProgramPath) {

@@ -1,0 +1,123 @@
+#include "gradebook/ui/CaptionFit.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QVariant>
+#include <algorithm>
+#include <array>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kFontProperty = "velmoraFittedFont";
+constexpr const char* kLinesProperty = "velmoraFittedLines";
+// The caption and box size last fitted, and whether it fitted: a redraw that leaves a caption as
+// it was (paging through the students) measures nothing.
+constexpr const char* kLastFitProperty = "velmoraLastFit";
+
+// A caption is made smaller in quarter points, never below 60 % of its full size nor below
+// 6 points: smaller text would no longer be read comfortably.
+constexpr double kStepPoints = 0.25;
+constexpr double kSmallestShare = 0.6;
+constexpr double kSmallestPoints = 6.0;
+
+// What QLabel itself keeps free inside its contents: the margin on every side and, for a framed
+// label without an indent of its own, half an "x" on each side its text is aligned to.
+QRect RoomFor(const QLabel& label, const QFont& font) {
+    QRect room = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    int indent = label.indent();
+    if (indent < 0) indent = label.frameWidth() > 0 ? QFontMetrics(font, &label).horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    if (indent > 0) {
+        const Qt::Alignment align = label.alignment();
+        if (align & Qt::AlignLeft) room.setLeft(room.left() + indent);
+        if (align & Qt::AlignRight) room.setRight(room.right() - indent);
+        if (align & Qt::AlignTop) room.setTop(room.top() + indent);
+        if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+    }
+    return room;
+}
+
+bool FitsOn(const QFontMetricsF& fm, const QString& text, const QSizeF& room, int maxLines) {
+    if (maxLines <= 1) return fm.horizontalAdvance(text) <= room.width() && fm.height() <= room.height();
+    const QRectF used = fm.boundingRect(QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap, text);
+    return used.width() <= room.width() && used.height() <= room.height() &&
+           qRound(used.height() / fm.lineSpacing()) <= maxLines;
+}
+
+// The window may be drawn 1.25 or 1.5 times larger; the glyphs of a font do not all grow by
+// exactly that factor, so a caption must fit at each of these scales to show whole at any.
+constexpr std::array kScales{1.0, 1.25, 1.5};
+
+// Paint devices of the screen's dots per inch times each scale, to measure text on.
+struct ScaledDevices {
+    explicit ScaledDevices(int dpi) {
+        for (std::size_t i = 0; i < kScales.size(); ++i) {
+            devices[i] = QImage(1, 1, QImage::Format_ARGB32);
+            const int dotsPerMeter = qRound(dpi * kScales[i] / 0.0254);
+            devices[i].setDotsPerMeterX(dotsPerMeter);
+            devices[i].setDotsPerMeterY(dotsPerMeter);
+        }
+    }
+    std::array<QImage, kScales.size()> devices;
+};
+
+bool FitsAtEveryScale(ScaledDevices& at, const QFont& font, const QString& text, const QSize& room, int maxLines) {
+    for (std::size_t i = 0; i < kScales.size(); ++i) {
+        if (!FitsOn(QFontMetricsF(font, &at.devices[i]), text, QSizeF(room) * kScales[i], maxLines)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MarkFittedCaption(QLabel& label, const QFont& font, int maxLines) {
+    label.setProperty(kFontProperty, QVariant::fromValue(font));
+    label.setProperty(kLinesProperty, maxLines);
+    label.setProperty(kLastFitProperty, QVariant());
+    label.setWordWrap(maxLines > 1);
+    label.setFont(font);
+}
+
+bool FitCaption(QLabel& label) {
+    const QVariant lines = label.property(kLinesProperty);
+    if (!lines.isValid()) return true;
+    const int maxLines = lines.toInt();
+    const QVariantList fitted{label.text(), label.size()};
+    const QVariantList last = label.property(kLastFitProperty).toList();
+    if (last.size() == 3 && last[0] == fitted[0] && last[1] == fitted[1]) return last[2].toBool();
+    QFont font = label.property(kFontProperty).value<QFont>();
+    font.setUnderline(label.font().underline());  // a hover mark stays while the size changes
+    const QString text = label.text();
+    const double full = font.pointSizeF();
+    ScaledDevices devices(label.logicalDpiY());
+    const auto fitsAt = [&](double size) {
+        if (full > 0) font.setPointSizeF(size);
+        return FitsAtEveryScale(devices, font, text, RoomFor(label, font).size(), maxLines);
+    };
+
+    // Most captions fit at full size. Otherwise the sizes from full down to the smallest, in
+    // quarter points, are searched by halving for the largest that fits.
+    bool fits = fitsAt(full);
+    double size = full;
+    if (!fits && full > 0) {
+        const double smallest = std::min(full, std::max(kSmallestPoints, full * kSmallestShare));
+        int tooLarge = 0;  // steps below full size
+        int largestFitting = static_cast<int>((full - smallest) / kStepPoints);
+        fits = fitsAt(full - largestFitting * kStepPoints);
+        if (fits) {
+            while (largestFitting - tooLarge > 1) {
+                const int middle = (tooLarge + largestFitting) / 2;
+                (fitsAt(full - middle * kStepPoints) ? largestFitting : tooLarge) = middle;
+            }
+        }
+        size = full - largestFitting * kStepPoints;
+    }
+    if (full > 0) font.setPointSizeF(size);
+    if (label.font() != font) label.setFont(font);
+    label.setProperty(kLastFitProperty, QVariantList{fitted[0], fitted[1], fits});
+    return fits;
+}
+
+}  // namespace velmora
