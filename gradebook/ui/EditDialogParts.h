@@ -21,5 +21,8 @@ private:
 
 // The outline colour of the edit dialogs' frame shapes.
 inline QColor EditFrameColour() { return QColor(210, 210, 210); }
+// The outline around a whole edit dialog: without a title bar it would not stand out from the
+// main window behind it.
+inline QColor DialogOutlineColour() { return QColor(140, 146, 138); }
 
 }  // namespace velmora

@@ -86,6 +86,9 @@ EditSessionDialog::EditSessionDialog(Course& course, QScrollBar* hscrlSession, b
     blnNewNameAdded = false;
     image1_->setGeometry(0, 0, width(), height());
     image1_->lower();
+    auto* outline = new FrameShape(DialogOutlineColour(), this);
+    outline->setObjectName(QStringLiteral("Shape2"));
+    outline->setGeometry(rect());
 
     connect(cmdSave_, &QPushButton::clicked, this, &EditSessionDialog::cmdSave_Click);
     connect(cmdRemove_, &QPushButton::clicked, this, &EditSessionDialog::cmdRemove_Click);

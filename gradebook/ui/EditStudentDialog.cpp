@@ -19,7 +19,7 @@ namespace velmora {
 
 namespace {
 
-constexpr QSize kDialogSize(460, 256);
+constexpr QSize kDialogSize(460, 218);
 const QRect kListPlace(184, 82, 256, 28);
 
 constexpr const char* kAddRemote = "Add Razaraz";
@@ -35,7 +35,7 @@ EditStudentDialog::EditStudentDialog(Course& course, QWidget* parent)
 
     auto* shape = new FrameShape(EditFrameColour(), this);
     shape->setObjectName(QStringLiteral("Shape1"));
-    shape->setGeometry(8, 8, 444, 194);
+    shape->setGeometry(8, 8, 444, 156);
 
     AddLabel("Label1", QRect(20, 20, 160, 22), QStringLiteral("Name"));
     lblLastName_ = AddLabel("lblLastName", QRect(184, 20, 256, 22));
@@ -46,13 +46,13 @@ EditStudentDialog::EditStudentDialog(Course& course, QWidget* parent)
 
     // What the main window hands over; the grid row, the student ID and the remote the rewrite
     // of the sessions uses are kept out of sight.
-    lbliStudent_ = AddLabel("lbliStudent", QRect(20, 170, 60, 22));
+    lbliStudent_ = AddLabel("lbliStudent", QRect(20, 130, 60, 22));
     lbliStudent_->hide();
     txtStudentId_ = new QLineEdit(this);
     txtStudentId_->setObjectName(QStringLiteral("txtStudentId"));
-    txtStudentId_->setGeometry(20, 170, 100, 26);
+    txtStudentId_->setGeometry(20, 130, 100, 26);
     txtStudentId_->hide();
-    lblRazarazID_ = AddLabel("lblRazarazID", QRect(130, 170, 100, 22));
+    lblRazarazID_ = AddLabel("lblRazarazID", QRect(130, 130, 100, 22));
     lblRazarazID_->hide();
 
     cmbClickList_ = new QComboBox(this);
@@ -73,14 +73,17 @@ EditStudentDialog::EditStudentDialog(Course& course, QWidget* parent)
     txtNewRazarazId_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), txtNewRazarazId_));
 
-    cmdAdd_ = AddButton("CmdAdd", QRect(8, 214, 140, 32), QStringLiteral("Add New Razaraz"));
-    cmdSave_ = AddButton("cmdSave", QRect(156, 214, 170, 32), QString::fromLatin1(kRemoveRemote));
-    cmdRemove_ = AddButton("cmdRemove", QRect(156, 214, 170, 32), QStringLiteral("Delete Razaraz Logs"));
-    cmdCancel_ = AddButton("cmdCancel", QRect(362, 214, 90, 32), QStringLiteral("Cancel"));
+    cmdAdd_ = AddButton("CmdAdd", QRect(8, 176, 140, 32), QStringLiteral("Add New Razaraz"));
+    cmdSave_ = AddButton("cmdSave", QRect(156, 176, 170, 32), QString::fromLatin1(kRemoveRemote));
+    cmdRemove_ = AddButton("cmdRemove", QRect(156, 176, 170, 32), QStringLiteral("Delete Razaraz Logs"));
+    cmdCancel_ = AddButton("cmdCancel", QRect(362, 176, 90, 32), QStringLiteral("Cancel"));
 
     // Form_Load.
     ApplyFormTheme(this);
     txtStudentId_->setEnabled(false);
+    auto* outline = new FrameShape(DialogOutlineColour(), this);
+    outline->setObjectName(QStringLiteral("Shape2"));
+    outline->setGeometry(rect());
 
     connect(cmdAdd_, &QPushButton::clicked, this, &EditStudentDialog::CmdAdd_Click);
     connect(cmdSave_, &QPushButton::clicked, this, &EditStudentDialog::cmdSave_Click);

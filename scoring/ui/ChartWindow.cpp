@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 
 namespace velmora {
 
@@ -24,6 +25,11 @@ void ChartWindow::ShowPicture(const QImage& picture) {
     image1_->resize(picture.size());
     const int extra = TwipsToPixels(kWindowExtraTwips);
     setFixedSize(picture.width() + extra, picture.height() + extra);
+    if (!placed_) {
+        // First shown in the middle of the screen; afterwards where the user left it.
+        placed_ = true;
+        if (const QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
+    }
     show();
     raise();
 }

@@ -24,6 +24,7 @@ public:
 
 private:
     QLabel* image1_;
+    bool placed_ = false;
 };
 
 // Twips (1/1440 inch) as pixels of a 96 pixels-per-inch screen, the logical pixels the windows

@@ -90,6 +90,7 @@ const Place kNormal[] = {
     {"cmdHelp", -1, {560, 534, 36, 32}},   {"cmdSet", -1, {602, 534, 104, 32}},
     {"cmdCancel", -1, {712, 534, 76, 32}},
     {"PicHelp", -1, {8, 8, 784, 518}},
+    {"Line1", -1, {426, 12, 4, 508}},      {"Line2", -1, {12, 524, 776, 4}},
 };
 
 // The compact layout for a 1024 x 768 screen at 120 DPI, which the toolkit draws 1.25 times
@@ -140,6 +141,7 @@ const Place kHighDpi[] = {
     {"cmdHelp", -1, {520, 488, 36, 32}},   {"cmdSet", -1, {560, 488, 104, 32}},
     {"cmdCancel", -1, {668, 488, 84, 32}},
     {"PicHelp", -1, {8, 4, 744, 476}},
+    {"Line1", -1, {404, 8, 4, 472}},       {"Line2", -1, {8, 480, 744, 4}},
 };
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,14 +17,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "core/Files.h"
 #include "core/GradebookView.h"
 #include "core/Numbers.h"
 #include "core/Text.h"
+#include "gradebook/ui/ContinuedCaption.h"
 #include "platform/Cursor.h"
 #include "platform/QtText.h"
 #include "scoring/QuestionImages.h"
@@ -215,7 +216,23 @@ void SetSessionScoringDialog::BuildControls() {
     image1_ = AddLabel("Image1", -1);
     image1_->setAlignment(Qt::AlignCenter);
     image1_->setFrameShape(QFrame::Box);
+    // The screenshot covers what lies under it.
+    image1_->setAutoFillBackground(true);
+    QPalette imagePalette = image1_->palette();
+    imagePalette.setColor(QPalette::Window, Qt::white);
+    image1_->setPalette(imagePalette);
     image1_->hide();
+
+    // Decoration: the line between the session's figures and the question, and the one above
+    // the buttons (not controls: help leaves them alone).
+    for (const auto& [name, shape] : {std::pair{"Line1", QFrame::VLine}, std::pair{"Line2", QFrame::HLine}}) {
+        auto* line = new QFrame(this);
+        line->setObjectName(QString::fromLatin1(name));
+        line->setFrameShape(shape);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(ScoringPlace(layout_, name));
+        line->lower();
+    }
 
     cmdViewScreenShot_ = AddButton("cmdViewScreenShot", QString::fromLatin1(kShowScreenshot));
     cmdHistogram_ = AddButton("cmdHistogram", layout_ == ScoringLayout::HighDpi
@@ -249,34 +266,42 @@ void SetSessionScoringDialog::BuildHelpPanel() {
 
     QFont bold = font();
     bold.setBold(true);
+    // The text that goes on from a section title and its first words (captions 3 and 6) starts
+    // on their line, so each section reads as one paragraph.
+    const auto continues = [](std::size_t i) { return i == 3 || i == 6; };
     std::array<QLabel*, kHelpCaptions.size()> captions{};
     for (std::size_t i = 0; i < kHelpCaptions.size(); ++i) {
-        auto* label = new QLabel(QString::fromLatin1(kHelpCaptions[i]), picHelp_);
+        const QString text = QString::fromLatin1(kHelpCaptions[i]);
+        QLabel* label = continues(i) ? new ContinuedCaption(text, picHelp_) : new QLabel(text, picHelp_);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setObjectName(ControlName("LblHelpCaption", static_cast<int>(i)));
         controls_.push_back(Control{label, "LBLHELPCAPTION", true});
         captions[i] = label;
     }
-    for (int heading : {1, 4, 7}) {
-        captions[static_cast<std::size_t>(heading)]->setFont(bold);
-        captions[static_cast<std::size_t>(heading)]->setWordWrap(false);
+    for (int heading : {1, 4, 7}) captions[static_cast<std::size_t>(heading)]->setFont(bold);
+
+    const int margin = 12;
+    const int width = picHelp_->width() - 2 * margin;
+    int y = 10;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        QLabel* caption = captions[i];
+        if (i == 1 || i == 2 || i == 4 || i == 5) {
+            // Title, then its first words, each one line as wide as its text.
+            const int left = i == 2 || i == 5 ? captions[i - 1]->geometry().right() + 1 : margin;
+            const QFontMetrics fm(caption->font(), caption);
+            caption->setWordWrap(false);
+            caption->setGeometry(left, y, fm.horizontalAdvance(caption->text()) + 1, fm.height());
+            continue;
+        }
+        if (continues(i))
+            static_cast<ContinuedCaption*>(caption)->SetFirstLineIndent(captions[i - 1]->geometry().right() + 1 -
+                                                                        margin);
+        const int height = caption->heightForWidth(width);
+        caption->setGeometry(margin, y, width, height);
+        y += height + 6;
     }
-    auto* column = new QVBoxLayout(picHelp_);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
-    column->addWidget(captions[0]);
-    // A section title with the first words of its text beside it, the rest below.
-    for (int heading : {1, 4}) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        row->addWidget(captions[static_cast<std::size_t>(heading)]);
-        row->addWidget(captions[static_cast<std::size_t>(heading + 1)], 1);
-        column->addLayout(row);
-        column->addWidget(captions[static_cast<std::size_t>(heading + 2)]);
-    }
-    for (std::size_t i = 7; i < captions.size(); ++i) column->addWidget(captions[i]);
-    column->addStretch(1);
     picHelp_->hide();
 }
 

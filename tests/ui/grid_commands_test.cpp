@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "core/CourseSystem.h"
 #include "core/Registrations.h"
 #include "gradebook/ui/EditSessionDialog.h"
 #include "gradebook/ui/EditStudentDialog.h"
@@ -306,6 +307,45 @@ TEST(GridCommands, ScoringDialogKeepsItsSessionWhileTheHeaderRenamesAnother) {
     EXPECT_EQ(w.Text(Name("lblSession", 1)), "5");   // session 4, first row
     EXPECT_EQ(w.Text(Name("lblSession", 15)), "1");  // session 6 unchanged
     EXPECT_EQ(w.Text(Name("lblTotal", 1)), "11");
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Captions and buttons of a dialog show whole.
+void ExpectTextsFit(QWidget* dialog) {
+    for (QWidget* c : dialog->findChildren<QWidget*>()) {
+        if (c->isHidden() || c->objectName().isEmpty()) continue;
+        EXPECT_TRUE(dialog->rect().contains(c->geometry())) << c->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(c))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->objectName().toStdString();
+        if (auto* button = qobject_cast<QPushButton*>(c))
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
+                << button->objectName().toStdString();
+    }
+}
+
+TEST(EditDialogs, TextsFitInBothModesAndLayouts) {
+    TestCourse tc;
+    CopyTree(fs::path(VELMORA_TEST_DATA) / "students", tc.dir.path());
+    LoadRemoteIDFile(tc.course, tc.course.CourseFile("SessionData/RemoteID.csv"));
+    SelectCourseSystem(tc.course, "General");
+    for (const char* student : {"S300", ""}) {
+        EditStudentDialog dialog(tc.course);
+        dialog.SetRow(3, student, "Unregistered");
+        dialog.show();
+        ExpectTextsFit(&dialog);
+    }
+    for (bool highDpi : {false, true}) {
+        EditSessionDialog dialog(tc.course, nullptr, highDpi);
+        dialog.SetSession("L2401101000.csv", "Lab");
+        dialog.show();
+        ExpectTextsFit(&dialog);
+    }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -361,7 +360,8 @@ TEST(ScoringDialog, HelpLeavesOnlyCancelHelpAndThePanel) {
     EXPECT_FALSE(s.Get<QFrame>("PicHelp")->isHidden());
     for (QWidget* c : s.dialog->findChildren<QWidget*>()) {
         const QString name = c->objectName();
-        if (name.isEmpty() || name.startsWith("qt_")) continue;
+        // Lines are decoration, not controls.
+        if (name.isEmpty() || name.startsWith("qt_") || name.startsWith("Line")) continue;
         const bool usable = name == "cmdCancel" || name == "cmdHelp" || name == "PicHelp" ||
                             name.startsWith("LblHelpCaption_");
         EXPECT_EQ(c->isEnabled(), usable) << name.toStdString();
@@ -406,8 +406,17 @@ TEST(ScoringDialog, EveryTextFitsItsBoxInBothLayouts) {
             EXPECT_LE(c->sizeHint().width(), c->width()) << option;
             EXPECT_TRUE(s.Get<QGroupBox>("Frame2")->rect().contains(c->geometry())) << option;
         }
+        // The help captions lie inside the panel, each tall enough for its text.
         QFrame* help = s.Get<QFrame>("PicHelp");
-        EXPECT_LE(help->layout()->heightForWidth(help->width()), help->height());
+        for (QLabel* caption : help->findChildren<QLabel*>()) {
+            EXPECT_TRUE(help->rect().contains(caption->geometry())) << caption->objectName().toStdString();
+            if (caption->wordWrap())
+                EXPECT_LE(caption->heightForWidth(caption->width()), caption->height())
+                    << caption->objectName().toStdString();
+            else
+                EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
+                    << caption->objectName().toStdString();
+        }
         // The screenshot area lies over the participation points box.
         EXPECT_TRUE(s.Get<QLabel>("Image1")->geometry().contains(s.Box("txtPointsAwarded")->geometry()));
         EXPECT_FALSE(s.Get<QLabel>("Image1")->geometry().intersects(s.Box("txtMinResponses")->geometry()));
