@@ -1,10 +1,13 @@
 #include "scoring/ScoringSession.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "core/Config.h"
+#include "core/Files.h"
+#include "core/Limits.h"
 #include "core/Gradebook.h"
 #include "core/Numbers.h"
 #include "core/Scoring.h"
@@ -69,7 +72,14 @@ bool ScoringSession::Open(int k) {
     tables_ = course_.Session;
     fileName_ = course_.CurrentSessionFile;
     column_ = k;
+    openedContent_ = FileContent();
     return true;
+}
+
+std::optional<std::size_t> ScoringSession::FileContent() const {
+    const std::optional<std::string> bytes = ReadFileBytes(SessionPath(), kMaxSessionFileBytes);
+    if (!bytes) return std::nullopt;
+    return std::hash<std::string>{}(*bytes) ^ (bytes->size() * 0x9E3779B97F4A7C15ULL);
 }
 
 void ScoringSession::Score() {
@@ -312,6 +322,14 @@ bool ScoringSession::SetAndClose() {
         Show(course_, UnsavedSessionText(path), "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
+    if (FileContent() != openedContent_) {
+        Show(course_,
+             UnsavedSessionText(path) +
+                 "\r\nThe file was changed by another command while the scoring window was open; open the "
+                 "session again to re-score it.",
+             "", MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
     if (!OnTables([this, &path] { return SaveSessionFile(course_, path, "", "", false); })) return false;
 
     const auto column = static_cast<std::size_t>(k);
@@ -326,6 +344,7 @@ bool ScoringSession::SetAndClose() {
         MergeSessionIntoGradebook(course_, k);
     });
     column_ = k;
+    openedContent_ = FileContent();
     State.SuppressEvents = false;
     return true;
 }

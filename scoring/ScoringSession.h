@@ -5,6 +5,7 @@
 // that outlives its window, the edits and the saving. No window code here.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,8 @@ public:
     // "Set and Close" after its refresh: participation cleared without a counted question, the
     // session file rewritten, the session's old points taken off the rows present in it, the
     // file read back and merged into its column. False when nothing was written (the writer's
-    // message was shown); the gradebook is then as it was.
+    // message was shown, or the file was changed by another command since the opening); the
+    // gradebook is then as it was.
     bool SetAndClose();
     // Cancel and every other close of the window.
     void Cancel() { State.SuppressEvents = false; }
@@ -95,6 +97,7 @@ private:
     std::filesystem::path SessionPath() const;
     int FindColumn() const;
     int16_t CountGraded();
+    std::optional<std::size_t> FileContent() const;
     // Deletes or restores the question, tells how the participation requirement shifts and
     // applies the new one.
     DeleteOutcome ChangeCounted(QuestionRec& question, bool deleted);
@@ -103,6 +106,9 @@ private:
     LoadedSession tables_;
     std::string fileName_;
     int column_ = 0;
+    // What the session file held when the dialog read it; a file rewritten since then (renamed,
+    // its votes rewritten by a registration change) is not overwritten with the older tables.
+    std::optional<std::size_t> openedContent_;
 };
 
 }  // namespace velmora

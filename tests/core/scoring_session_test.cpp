@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/Gradebook.h"
 #include "core/SessionFile.h"
+#include "gradebook/SessionEdit.h"
 #include "scoring/QuestionImages.h"
 #include "scoring/ScoringSession.h"
 #include "tests/support/Fakes.h"
@@ -498,6 +499,37 @@ TEST(ScoringSave, ASessionThatMovedOrLeftIsFoundByItsFileName) {
     EXPECT_FALSE(d.session.SetAndClose());
     EXPECT_EQ(d.tc.ReadFile(std::string("SessionData/") + kQuiz), "");
     EXPECT_EQ(d.tc.messages.shown.back().text.find("Unable to store changes to file"), 0u);
+}
+
+TEST(ScoringSave, AFileRewrittenMeanwhileIsNotOverwritten) {
+    // The same session renamed, then its votes of R08 deleted, while the dialog is open: writing
+    // the dialog's older tables would bring the old name and the deleted votes back.
+    for (bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "renamed" : "votes deleted");
+        ScoringCourse c;
+        c.Open(1);
+        c.session.CheckPoints(1, "2");
+        if (rename) {
+            ASSERT_TRUE(RenameSession(c.tc.course, kReview, "Final review"));
+        } else {
+            ASSERT_TRUE(UpdateLectures(c.tc.course, "R08", "", true, false));
+        }
+        const std::string changed = c.tc.ReadFile(std::string("SessionData/") + kReview);
+        const double s4 = c.Row("S4").Score[0];
+        c.session.Refresh(ScoringLayout::Normal);
+        EXPECT_FALSE(c.session.SetAndClose());
+        EXPECT_EQ(c.tc.ReadFile(std::string("SessionData/") + kReview), changed);
+        EXPECT_EQ(c.Row("S4").Score[0], s4);
+        ASSERT_FALSE(c.tc.messages.shown.empty());
+        EXPECT_NE(c.tc.messages.shown.back().text.find("changed by another command"), std::string::npos);
+
+        // Opened again, the dialog works on the file as it is now.
+        c.Open(1);
+        c.session.CheckPoints(1, "2");
+        c.session.Refresh(ScoringLayout::Normal);
+        EXPECT_TRUE(c.session.SetAndClose());
+        EXPECT_EQ(c.Row("S4").Score[1], 2.5);
+    }
 }
 
 TEST(ScoringSave, AFailedWriteLeavesTheGradebookAsItWas) {
