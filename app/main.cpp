@@ -11,6 +11,7 @@
 #include "gradebook/ui/MainWindow.h"
 #include "platform/AppServices.h"
 #include "platform/QtAppQuit.h"
+#include "platform/QtBalloonTip.h"
 #include "platform/QtCursorControl.h"
 #include "platform/QtHttpClient.h"
 #include "platform/QtLauncher.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     QtLauncher launcher;
     QtHttpClient http;
     AppServices services{&messages, &progress, &cursor, &screen, &instance, &quit, &launcher, &http};
+    QtBalloonTipPlatform balloons;
+    services.balloons = &balloons;
     course.Messages = &messages;
     course.Progress = &progress;
     course.Cursor = &cursor;

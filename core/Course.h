@@ -106,6 +106,14 @@ struct LoadedSession {
     bool CutShort = false;
 };
 
+// A roster student without a remote, as the review of unregistered remotes lists it.
+struct UnregisteredStudentRec {
+    std::string LastName;
+    std::string FirstName;
+    std::string StudentID;
+    int16_t Serial = 0;  // position in the list, from 0
+};
+
 struct MultipleRazarazRec {
     std::string StudentID;
     std::string Razarazs;
@@ -160,6 +168,10 @@ struct Course {
     std::vector<MultipleRazarazRec> MultipleRazarazList =
         std::vector<MultipleRazarazRec>(kMaxMultipleRemoteEntries + 1);
     std::string MultipleRazarazWarning;
+    // Roster students without a remote (entries 0..4000; one with a blank StudentID is empty),
+    // rebuilt from the gradebook each time the unregistered remotes are reviewed.
+    std::vector<UnregisteredStudentRec> UnregisteredStudents =
+        std::vector<UnregisteredStudentRec>(kUnregisteredLastIndex + 1);
 
     // The loaded session.
     LoadedSession Session;
@@ -169,6 +181,9 @@ struct Course {
     // Course-system selection (lblCMS caption and tag).
     std::string CmsCaption;
     std::string CmsTag;
+
+    // How the report pages name a student (0..4), as the report command last set it.
+    int16_t ReportStudentInfoMode = 0;
 
     // Services of the program around the model; never null once start-up has run
     // (tests supply doubles).

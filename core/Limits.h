@@ -11,6 +11,7 @@ inline constexpr int kMaxConfigParams = 99;      // entries of Config.csv
 inline constexpr int kMaxRegistrations = 4000;   // entries of RemoteID.csv
 inline constexpr int kRosterLastIndex = 4000;    // roster entries 0..4000
 inline constexpr int kMaxMultipleRemoteEntries = 4000;  // warning list entries 0..4000
+inline constexpr int kUnregisteredLastIndex = 4000;  // unregistered remotes, students 0..4000
 
 // Highest field index each reader asks of the line splitter.
 inline constexpr int kSessionFieldBound = 999;

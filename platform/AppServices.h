@@ -11,6 +11,7 @@ class SingleInstance;
 class AppQuit;
 class Launcher;
 class HttpClient;
+class BalloonTipPlatform;
 
 struct AppServices {
     MessageBoxes* messages = nullptr;
@@ -21,6 +22,7 @@ struct AppServices {
     AppQuit* quit = nullptr;
     Launcher* launcher = nullptr;
     HttpClient* http = nullptr;
+    BalloonTipPlatform* balloons = nullptr;
 };
 
 }  // namespace velmora

@@ -18,6 +18,9 @@ public:
     virtual void DrawProgressBar(int32_t value, int32_t maximum) = 0;
     // Unloads the window (it may be loaded again later).
     virtual void Unload() = 0;
+    // Sets the window's title, letting the window system repaint before and after. Loads the
+    // window hidden when it is not loaded; a later load starts from the usual title.
+    virtual void SetCaption(const std::string& text) { (void)text; }
 };
 
 }  // namespace velmora

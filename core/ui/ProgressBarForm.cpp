@@ -136,4 +136,10 @@ void ProgressBarForm::DrawProgressBar(int32_t value, int32_t maximum) {
 
 void ProgressBarForm::Unload() { window_.reset(); }
 
+void ProgressBarForm::SetCaption(const std::string& text) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Load().setWindowTitle(FromCp1252(text));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace velmora

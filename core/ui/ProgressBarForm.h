@@ -64,6 +64,7 @@ public:
     void Show() override;
     void DrawProgressBar(int32_t value, int32_t maximum) override;
     void Unload() override;
+    void SetCaption(const std::string& text) override;
 
     // The window takes this window's icon when it is loaded (the main window in use).
     void SetIconSource(QWidget* window) { iconSource_ = window; }

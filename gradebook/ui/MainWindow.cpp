@@ -39,6 +39,8 @@
 #include "platform/QtText.h"
 #include "platform/Quit.h"
 #include "platform/SingleInstance.h"
+#include "registration/ui/UnregisteredReview.h"
+#include "reports/ui/ReportCommand.h"
 
 namespace velmora {
 
@@ -303,6 +305,7 @@ void MainWindow::BuildControls() {
     QPushButton* viewAll = AddButton("CmdViewAll", -1, QString());
     viewAll->setIcon(SpectaclesIcon());
     viewAll->setIconSize(QSize(32, 20));
+    connect(viewAll, &QPushButton::clicked, this, [this] { ReviewUnregisteredRemotes(course_, services_, this); });
     cmdHelp_ = AddButton("cmdHelp", -1, QStringLiteral("?"));
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { CmdHelpClick(); });
     QPushButton* exitApp = AddButton("CmdExitApp", -1, QStringLiteral("Exit"));
@@ -323,6 +326,8 @@ void MainWindow::BuildControls() {
             area->installEventFilter(this);
         }
     }
+    // "Run / Update HTML Reports" and its click area.
+    new ReportCommand(course_, services_, this);
 
     // The help overlay, above everything else.
     picHelp_ = new QFrame(this);

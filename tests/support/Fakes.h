@@ -39,8 +39,13 @@ public:
     void Show() override { loaded = true; visible = true; }
     void DrawProgressBar(int32_t value, int32_t maximum) override;
     void Unload() override { loaded = false; visible = false; }
+    void SetCaption(const std::string& text) override {
+        loaded = true;
+        captions.push_back(text);
+    }
 
     std::vector<std::string> messages;
+    std::vector<std::string> captions;
     std::vector<std::pair<int32_t, int32_t>> bars;
     bool loaded = false;
     bool visible = false;

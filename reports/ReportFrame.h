@@ -1,0 +1,109 @@
+#pragma once
+// The frame every report page shares: one page built in memory at a time and written whole
+// through the safe replace, the two header forms and the footer, the markup vocabulary, and
+// the student identity text the instructor picks before a report run.
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/Course.h"
+
+namespace velmora {
+
+// Font tags: FACE opens most body lines, HFACE the header lines and some lines of the term
+// pages. Both are followed by ">" or by a colour attribute.
+inline constexpr std::string_view kFace = "<font face = \"Trebuchet MS\"";
+inline constexpr std::string_view kHFace = "<font face=\"Trebuchet MS\"";
+inline constexpr std::string_view kTableTag = "<table border=4 cellpadding=6> ";
+
+inline constexpr std::string_view kTitleGreen = "#69C44D";
+inline constexpr std::string_view kBlue = "#0000FF";
+inline constexpr std::string_view kLegendYellow = "#FFFDA6";
+inline constexpr std::string_view kRowWhite = "#FFFFFF";
+inline constexpr std::string_view kRowGrey = "#E4E4E4";
+inline constexpr std::string_view kCorrectGreen = "#339900";
+inline constexpr std::string_view kWrongRed = "#FF0000";
+inline constexpr std::string_view kBlack = "#000000";
+
+// Page files, relative to the course folder.
+inline constexpr std::string_view kTermSummaryFile = "Term_Session Summary and Review.html";
+inline constexpr std::string_view kStudentVotingFile = "Student Voting Data.html";
+inline constexpr std::string_view kStudentTermFile = "StudentTermReport.html";  // in Reports
+// The term summary page as the pages of the Reports folder link to it.
+inline constexpr std::string_view kTermSummaryLink = "../Term_Session%20Summary%20and%20Review.html";
+
+inline constexpr const char* kReportOpenError = "Error opening html summary file";
+
+// Text taken from course files (names, IDs, times) as it goes into a page: "&", "<", ">" and
+// the double quote become entities; every other byte stays as it is.
+std::string HtmlText(std::string_view text);
+
+// A file or folder name as part of a link target. Characters that would end the link or
+// change what it names (a space where the target is not quoted, "#", "%", "?", control bytes,
+// bytes beyond ASCII) are written as %XX of their bytes; the result is also HTML text.
+// Ordinary names come out unchanged.
+std::string LinkText(std::string_view name, bool quoted);
+
+// One page being written (ReportFileOpen / ReportFileNum of the frame). The page is built in
+// memory and written whole when it is closed, so a failed write leaves an older copy intact.
+class ReportPage {
+public:
+    // messages receives the failure report (may be null).
+    ReportPage(const Course& course, MessageBoxes* messages) : course_(course), messages_(messages) {}
+    ReportPage(const ReportPage&) = delete;
+    ReportPage& operator=(const ReportPage&) = delete;
+
+    // Starts the page at target (a path below the course folder). A page whose folder does not
+    // exist cannot be written: the user is told and nothing of the page is written.
+    void OpenReportFile(const std::filesystem::path& target);
+    // The five header lines of a page in the Reports folder (with the link to the term page)
+    // and of a top-level page; title is markup (its course text already escaped).
+    void WriteReportHeaderWithTermLink(std::string_view title);
+    void WriteReportHeader(std::string_view title);
+    void WriteReportFooter();
+    // Writes the page through the safe replace; a failure is reported and the old copy stays.
+    // Closing a page that is not open does nothing.
+    void CloseReportFile();
+
+    bool ReportFileOpen() const { return open_; }
+
+    // One line of the page from its pieces, ended with CR LF; nothing while no page is open.
+    void Line(std::initializer_list<std::string_view> pieces);
+    // Room for a page of about this many bytes (a large page then grows without copies).
+    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    // The page's bytes so far.
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    void ReportFailure(WriteStatus status);
+
+    const Course& course_;
+    MessageBoxes* messages_;
+    std::filesystem::path target_;
+    std::string bytes_;
+    bool open_ = false;
+};
+
+// The identity of a student on the pages, by the course's ReportStudentInfoMode: 0 last name,
+// first name and ID; 1 last name and ID; 3 last name and first name; 4 the first registered
+// remote; 2 and anything else the ID as the roster writes it. A student who is not in the
+// filled part of the roster (or has no remote in mode 4) is shown by the ID given, trimmed.
+// The roster and the registrations are indexed once, when the object is made.
+class StudentIdentity {
+public:
+    explicit StudentIdentity(const Course& course);
+    std::string FormatStudentInfo(std::string_view studentId, int mode) const;
+
+private:
+    const Course& course_;
+    std::unordered_map<std::string, int> roster_;             // first roster entry of an ID
+    std::unordered_map<std::string, std::string> remotes_;    // first remote of a student
+};
+
+// The same for one student, indexing the tables anew.
+std::string FormatStudentInfo(const Course& course, std::string_view studentId);
+
+}  // namespace velmora

@@ -1,0 +1,108 @@
+#pragma once
+// The report pages of a course: for every session a summary and a detail page, for the term a
+// summary page, a student voting data page and a student term page, and the run of the report
+// command that writes them all.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Course.h"
+#include "reports/ReportFrame.h"
+
+namespace velmora {
+
+// What the term pages take from a scored session.
+struct SessionFigures {
+    bool Known = false;
+    int VoteRecCount = 0;
+    int QuestionCount = 0;
+    double ParticipationPoints = 0;
+    double MaxPoints = 0;  // the session's available performance points
+    double Average = 0;    // mean total of the session's vote lines
+    bool Deleted = false;  // the session file marks the session excluded
+
+    static SessionFigures Of(const LoadedSession& session);
+};
+
+// One report run over a course. The writers load and score the sessions they show through it;
+// what a run has read once (each session's figures, the roster and registration lookups, the
+// spelling of the course's folders) it keeps, so a full run reads every session file once.
+// The roster, registrations and gradebook are taken as they stand when the run begins.
+class ReportRun {
+public:
+    explicit ReportRun(Course& course);
+    ReportRun(const ReportRun&) = delete;
+    ReportRun& operator=(const ReportRun&) = delete;
+
+    Course& course() { return course_; }
+    const Course& course() const { return course_; }
+
+    // The session file of session s.
+    std::filesystem::path SessionFile(int s) const;
+    // Loads session s (1..SessionCount) into the loaded-session tables, scores it and notes
+    // its figures.
+    void LoadSession(int s);
+    // The figures of session s: as this run noted them, else read now (loading session s).
+    const SessionFigures& Figures(int s);
+    void NoteFigures(int s, const SessionFigures& figures);
+
+    // FormatStudentInfo by the course's ReportStudentInfoMode.
+    std::string FormatStudentInfo(std::string_view studentId) const;
+
+    // What the pages show of gradebook row i: its key for finding its vote line (the ID trimmed
+    // and upper-cased) and its identity as page text. Made once per row for the whole run; a row
+    // that changed since is made anew, into scratch.
+    struct RowText {
+        std::string StudentID;
+        std::string Key;
+        std::string Identity;
+    };
+    const RowText& Row(int i, RowText& scratch) const;
+
+    // A page of the Reports folder, and the folder names as the links write them (spelled as
+    // the folders are on disk, "Reports" and "Images" when they do not exist yet).
+    std::filesystem::path ReportsFile(std::string_view name) const;
+    const std::string& ReportsLink() const { return reportsLink_; }
+    const std::string& ImagesLink() const { return imagesLink_; }
+
+    // The progress window's message line and bar.
+    void Progress(const std::string& text);
+    void Bar(int value, int maximum);
+
+private:
+    Course& course_;
+    StudentIdentity identity_;
+    std::array<SessionFigures, kMaxSessions + 1> figures_{};
+    std::vector<RowText> rows_;  // 1..StudentCount as the run began
+    std::filesystem::path sessionData_;
+    std::string reportsLink_;
+    std::string imagesLink_;
+};
+
+// Session pages. The Report forms load and score session s into the loaded-session tables
+// first and report a failure to the course's message boxes; the Page forms write from a loaded
+// session and report to the given message boxes (the report run builds several sessions'
+// pages at once, each from its own copy of the session).
+void WriteSessionSummaryReport(ReportRun& run, int s);
+void WriteSessionDetailReport(ReportRun& run, int s);
+void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session, int s,
+                             MessageBoxes* messages);
+void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, int s,
+                            MessageBoxes* messages);
+
+// Term pages: the term summary page, which ends by writing the student voting data page, and
+// the student term page.
+void WriteTermSummaryReport(ReportRun& run);
+void WriteStudentVotingDataReport(ReportRun& run);
+void WriteStudentTermReport(ReportRun& run);
+
+// Every page of the course, as the report command writes them after the preferences: the
+// session pages of every session, then the term pages; progress on course.Progress. The
+// session pages are built on several threads; the pages, the messages and their order, and the
+// loaded session at the end (the last one) are those of writing them one after another.
+void WriteAllReports(Course& course);
+
+}  // namespace velmora
