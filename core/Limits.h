@@ -28,6 +28,7 @@ inline constexpr unsigned long long kMaxSettingsFileBytes = 4 * kMiB;      // Co
 inline constexpr unsigned long long kMaxRegistrationFileBytes = 16 * kMiB; // RemoteID.csv
 inline constexpr unsigned long long kMaxRosterFileBytes = 64 * kMiB;       // rosters and downloads
 inline constexpr unsigned long long kMaxWebReplyBytes = 4 * kMiB;          // one web reply or list
+inline constexpr unsigned long long kMaxImageFileBytes = 32 * kMiB;        // a question's screenshot or chart
 
 // A temporary file of the safe replace older than this is a leftover of a write that was cut off.
 inline constexpr long kLeftoverTempMinAgeSeconds = 120;

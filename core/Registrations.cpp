@@ -237,7 +237,7 @@ bool AddRemoteRegistration(Course& course, std::string_view remoteId, std::strin
     return true;
 }
 
-void RemoveRemoteRegistration(Course& course, std::string_view remoteId) {
+bool RemoveRemoteRegistration(Course& course, std::string_view remoteId) {
     int found = 0;
     for (int i = 1; i <= course.RegistrationCount; ++i) {
         if (course.Registrations[i].RemoteID == remoteId) {
@@ -254,7 +254,7 @@ void RemoveRemoteRegistration(Course& course, std::string_view remoteId) {
         course.RegistrationCount = count - 1;
         ReindexRegistrations(course);
     }
-    SaveRemoteIDFile(course, course.CourseFile(kRemoteIdFile));
+    return SaveRemoteIDFile(course, course.CourseFile(kRemoteIdFile));
 }
 
 std::string FindStudentByRemote(const Course& course, std::string_view remoteId) {

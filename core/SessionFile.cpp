@@ -579,6 +579,10 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
     return out;
 }
 
+std::string UnsavedSessionText(const std::filesystem::path& path) {
+    return "Unable to store changes to file " + path.string() + " Changes not saved!";
+}
+
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes) {
     if (course.Session.CutShort) {
@@ -591,9 +595,7 @@ bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::str
     const std::string text = SessionFileText(course, remoteId, clearStudent, deleteVotes);
     const WriteStatus written = WriteFileSafely(course.CoursePath, path, text);
     if (written != WriteStatus::Ok) {
-        course.Messages->Show(WriteFailureText("Unable to store changes to file " +
-                                                   path.string() + " Changes not saved!",
-                                               written),
+        course.Messages->Show(WriteFailureText(UnsavedSessionText(path), written),
                               "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }

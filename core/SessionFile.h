@@ -30,6 +30,9 @@ std::string AnswerLetter(int16_t code);
 // that was cut short on reading is never written.
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes);
+// "Unable to store changes to file <path> Changes not saved!": the report of a session file that
+// was not written.
+std::string UnsavedSessionText(const std::filesystem::path& path);
 // The file content SaveSessionFile writes (changes the tables as writing does).
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes);

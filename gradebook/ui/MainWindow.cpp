@@ -31,6 +31,7 @@
 #include "core/Text.h"
 #include "gradebook/ui/CaptionFit.h"
 #include "gradebook/ui/ContinuedCaption.h"
+#include "gradebook/ui/GridCommands.h"
 #include "gradebook/ui/HelpIcons.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
@@ -180,6 +181,7 @@ MainWindow::MainWindow(Course& course, AppServices& services, MainLayout layout,
     setFixedSize(plan_.width, plan_.height);
     setMouseTracking(true);
     BuildControls();
+    gridCommands_ = std::make_unique<GridCommands>(course_, *this, layout_, this, hscrlSession_);
 }
 
 MainWindow::~MainWindow() = default;
@@ -258,8 +260,8 @@ void MainWindow::BuildControls() {
         Register(box, "chkExport", i, ControlKind::CheckBox);
         connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { ChkExportClick(i, ticked); });
         chkExport_[i] = box;
-        // "Set Scores" opens the scoring dialog once that dialog exists.
         cmdEdit_[i] = AddButton("cmdEdit", i, QStringLiteral("Set Scores"));
+        connect(cmdEdit_[i], &QPushButton::clicked, this, [this, i] { gridCommands_->CmdEditClick(i); });
     }
     for (int r = 0; r <= kPageRows; ++r) {
         QLabel* name = AddLabel("lblStudentName", r);
@@ -799,6 +801,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     // A disabled control takes no mouse input; its moves reach the window itself.
     if (widget == nullptr || !widget->isEnabled()) return QWidget::eventFilter(watched, event);
+
+    // A click on a session header or a student's name (completed on release inside the label).
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool click = mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
+        for (int i = 0; click && i < 28; ++i) {
+            if (widget == lblSession_[i]) {
+                gridCommands_->LblSessionClick(i, lblSession_[i]);
+                return true;
+            }
+        }
+        for (int i = 1; click && i <= kPageRows; ++i) {
+            if (widget == lblStudentName_[i]) {
+                gridCommands_->LblStudentNameClick(i, vscrlStudent_->value(), lblStudentName_[i]->text());
+                return true;
+            }
+        }
+    }
 
     if (event->type() == QEvent::MouseMove) {
         if (widget == image1_) {

@@ -3,6 +3,7 @@
 // control positions (MainWindowLayout.h).
 
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class QToolButton;
 
 namespace velmora {
 
+class GridCommands;
 class MessageBoxes;
 
 class MainWindow : public QWidget, public GradebookView {
@@ -120,6 +122,7 @@ private:
     QLabel* lblExit_ = nullptr;
     QFrame* picHelp_ = nullptr;
     QWidget* image1_ = nullptr;
+    std::unique_ptr<GridCommands> gridCommands_;  // "Set Scores", header and name clicks
 };
 
 }  // namespace velmora
