@@ -28,6 +28,7 @@
 #include "core/SessionImages.h"
 #include "core/Startup.h"
 #include "core/Text.h"
+#include "gradebook/ui/ExportButtons.h"
 #include "gradebook/ui/HelpIcons.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
@@ -307,6 +308,7 @@ void MainWindow::BuildControls() {
             area->installEventFilter(this);
         }
     }
+    new ExportButtons(course_, services_, FullUpload, this);  // "Export All", "Export Selected"
 
     // The help overlay, above everything else.
     picHelp_ = new QFrame(this);
