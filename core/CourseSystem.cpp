@@ -1,5 +1,6 @@
 #include "core/CourseSystem.h"
 
+#include "cms/WebCt.h"
 #include "core/Roster.h"
 #include "core/Text.h"
 
@@ -14,12 +15,10 @@ void ReadGeneralRoster(Course& course) {
 }  // namespace
 
 const std::vector<CourseSystemRow>& CourseSystemTable() {
-    // The other systems' readers are filled in as their roster formats are built; until then
-    // they read nothing.
     static const std::vector<CourseSystemRow> table{
         {"GENERAL", "General", "GENERAL", &ReadGeneralRoster},
-        {"WEB CT V", "Vista {Ver 3, 4, 8}", "WEB CT V", nullptr},
-        {"WEB CT", "Web Ct Campus Edition", "WEB CT", nullptr},
+        {"WEB CT V", "Vista {Ver 3, 4, 8}", "WEB CT V", &LoadWebCtRoster},
+        {"WEB CT", "Web Ct Campus Edition", "WEB CT", &LoadWebCtRoster},
         {"D2L", "Desire2Learn", "D2L", nullptr},
         {"ANGEL", "Angel {Ver 6, 7.1, 7.2, 7.3}", "ANGEL", nullptr},
         {"BB", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB", nullptr},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cms/WebCt.h"
 #include "core/Limits.h"
 #include "core/Text.h"
 #include "platform/Messages.h"
@@ -21,6 +22,8 @@ struct ExportRow {
 // The same for both commands in both layouts; the first matching row runs.
 constexpr ExportRow kExportTable[] = {
     {"GENERAL", nullptr},
+    {"WEB CT V", &ExportWebCt},
+    {"WEB CT", &ExportWebCt},
 };
 
 void RunGeneralExport(Course& course, bool fullUpload, const ExportServices& services) {

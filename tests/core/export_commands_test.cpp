@@ -56,6 +56,10 @@ TEST(ExportCommands, EveryKeyRunsItsWriter) {
     };
     const Case cases[] = {
         {"GENERAL", nullptr, nullptr, "UploadFile.csv", kGeneralAll, kGeneralSelected},
+        {"WEB CT V", "cms_webct/class_crlf.txt", "class.txt", "UploadFile.csv", Data("cms_webct/export_all.csv"),
+         Data("cms_webct/export_selected.csv")},
+        {"WEB CT", "cms_webct/class_lf.txt", "class.txt", "UploadFile.csv", Data("cms_webct/export_all.csv"),
+         Data("cms_webct/export_selected.csv")},
     };
     for (const Case& c : cases) {
         for (bool all : {true, false}) {
