@@ -1,6 +1,7 @@
 #include "core/CourseSystem.h"
 
 #include "cms/WebCt.h"
+#include "cms/WebCtCE.h"
 #include "core/Roster.h"
 #include "core/Text.h"
 
@@ -27,8 +28,8 @@ const std::vector<CourseSystemRow>& CourseSystemTable() {
         {"BLACKBOARD", "Blackboard {Ver 6, 6.3, 7, 8}", "BB", nullptr},
         {"MOODLE", "Moodle {Ver 1.6, 1.8, 1.9}", "MOODLE", nullptr},
         {"SAKAI", "Sakai {Ver 2.4, 2.5}", "SAKAI", nullptr},
-        {"WEB CT CE 4.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", nullptr},
-        {"WEB CT CE 6.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", nullptr},
+        {"WEB CT CE 4.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},
+        {"WEB CT CE 6.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},
         // Any other code, the empty one included.
         {"", "General", "GENERAL", &ReadGeneralRoster},
     };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cms/WebCt.h"
+#include "cms/WebCtCE.h"
 #include "core/Limits.h"
 #include "core/Text.h"
 #include "platform/Messages.h"
@@ -24,6 +25,7 @@ constexpr ExportRow kExportTable[] = {
     {"GENERAL", nullptr},
     {"WEB CT V", &ExportWebCt},
     {"WEB CT", &ExportWebCt},
+    {"WEBCT CE 4.1", &ExportWebCtCE},
 };
 
 void RunGeneralExport(Course& course, bool fullUpload, const ExportServices& services) {
