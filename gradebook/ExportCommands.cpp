@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cms/D2L.h"
 #include "cms/WebCt.h"
 #include "cms/WebCtCE.h"
 #include "core/Limits.h"
@@ -25,6 +26,7 @@ constexpr ExportRow kExportTable[] = {
     {"GENERAL", nullptr},
     {"WEB CT V", &ExportWebCt},
     {"WEB CT", &ExportWebCt},
+    {"D2L", &ExportD2L},
     {"WEBCT CE 4.1", &ExportWebCtCE},
 };
 
