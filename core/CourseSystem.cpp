@@ -1,6 +1,7 @@
 #include "core/CourseSystem.h"
 
 #include "cms/D2L.h"
+#include "cms/Sakai.h"
 #include "cms/WebCt.h"
 #include "cms/WebCtCE.h"
 #include "core/Roster.h"
@@ -28,7 +29,7 @@ const std::vector<CourseSystemRow>& CourseSystemTable() {
         {"BB80", "Blackboard {Ver 8}", "BB80", nullptr},
         {"BLACKBOARD", "Blackboard {Ver 6, 6.3, 7, 8}", "BB", nullptr},
         {"MOODLE", "Moodle {Ver 1.6, 1.8, 1.9}", "MOODLE", nullptr},
-        {"SAKAI", "Sakai {Ver 2.4, 2.5}", "SAKAI", nullptr},
+        {"SAKAI", "Sakai {Ver 2.4, 2.5}", "SAKAI", &LoadSakaiRoster},
         {"WEB CT CE 4.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},
         {"WEB CT CE 6.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},
         // Any other code, the empty one included.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cms/D2L.h"
+#include "cms/Sakai.h"
 #include "cms/WebCt.h"
 #include "cms/WebCtCE.h"
 #include "core/Limits.h"
@@ -27,6 +28,7 @@ constexpr ExportRow kExportTable[] = {
     {"WEB CT V", &ExportWebCt},
     {"WEB CT", &ExportWebCt},
     {"D2L", &ExportD2L},
+    {"SAKAI", &ExportSakai},
     {"WEBCT CE 4.1", &ExportWebCtCE},
 };
 

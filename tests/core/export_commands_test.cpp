@@ -62,6 +62,8 @@ TEST(ExportCommands, EveryKeyRunsItsWriter) {
          Data("cms_webct/export_selected.csv")},
         {"D2L", "cms_d2l/gradesexport_crlf.csv", "gradesexport.csv", "UploadFile.csv",
          Data("cms_d2l/export_all.csv"), Data("cms_d2l/export_selected.csv")},
+        {"SAKAI", "cms_sakai/sakaigradebook_crlf.csv", "sakaigradebook.csv", "UploadFile.csv",
+         Data("cms_sakai/export_all.csv"), Data("cms_sakai/export_selected.csv")},
         {"WebCT CE 4.1", "cms_webct_ce/class_crlf.txt", "class.txt", "UploadFile.csv",
          Data("cms_webct_ce/export_all.csv"), Data("cms_webct_ce/export_selected.csv")},
     };
