@@ -1,5 +1,6 @@
 #include "core/CourseSystem.h"
 
+#include "cms/Angel.h"
 #include "cms/D2L.h"
 #include "cms/Sakai.h"
 #include "cms/WebCt.h"
@@ -23,7 +24,7 @@ const std::vector<CourseSystemRow>& CourseSystemTable() {
         {"WEB CT V", "Vista {Ver 3, 4, 8}", "WEB CT V", &LoadWebCtRoster},
         {"WEB CT", "Web Ct Campus Edition", "WEB CT", &LoadWebCtRoster},
         {"D2L", "Desire2Learn", "D2L", &LoadD2LRoster},
-        {"ANGEL", "Angel {Ver 6, 7.1, 7.2, 7.3}", "ANGEL", nullptr},
+        {"ANGEL", "Angel {Ver 6, 7.1, 7.2, 7.3}", "ANGEL", &LoadAngelRoster},
         {"BB", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB", nullptr},
         {"BB73", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB73", nullptr},
         {"BB80", "Blackboard {Ver 8}", "BB80", nullptr},

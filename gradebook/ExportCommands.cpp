@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cms/Angel.h"
 #include "cms/D2L.h"
 #include "cms/Sakai.h"
 #include "cms/WebCt.h"
@@ -27,6 +28,7 @@ constexpr ExportRow kExportTable[] = {
     {"GENERAL", nullptr},
     {"WEB CT V", &ExportWebCt},
     {"WEB CT", &ExportWebCt},
+    {"ANGEL", &ExportAngel},
     {"D2L", &ExportD2L},
     {"SAKAI", &ExportSakai},
     {"WEBCT CE 4.1", &ExportWebCtCE},

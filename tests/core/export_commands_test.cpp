@@ -60,6 +60,8 @@ TEST(ExportCommands, EveryKeyRunsItsWriter) {
          Data("cms_webct/export_selected.csv")},
         {"WEB CT", "cms_webct/class_lf.txt", "class.txt", "UploadFile.csv", Data("cms_webct/export_all.csv"),
          Data("cms_webct/export_selected.csv")},
+        {"ANGEL", "cms_angel/gradebook_crlf.csv", "gradebook.csv", "UploadFile.csv",
+         Data("cms_angel/export_all.csv"), Data("cms_angel/export_selected.csv")},
         {"D2L", "cms_d2l/gradesexport_crlf.csv", "gradesexport.csv", "UploadFile.csv",
          Data("cms_d2l/export_all.csv"), Data("cms_d2l/export_selected.csv")},
         {"SAKAI", "cms_sakai/sakaigradebook_crlf.csv", "sakaigradebook.csv", "UploadFile.csv",
