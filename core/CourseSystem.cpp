@@ -1,6 +1,7 @@
 #include "core/CourseSystem.h"
 
 #include "cms/Angel.h"
+#include "cms/Blackboard.h"
 #include "cms/D2L.h"
 #include "cms/Sakai.h"
 #include "cms/WebCt.h"
@@ -25,10 +26,10 @@ const std::vector<CourseSystemRow>& CourseSystemTable() {
         {"WEB CT", "Web Ct Campus Edition", "WEB CT", &LoadWebCtRoster},
         {"D2L", "Desire2Learn", "D2L", &LoadD2LRoster},
         {"ANGEL", "Angel {Ver 6, 7.1, 7.2, 7.3}", "ANGEL", &LoadAngelRoster},
-        {"BB", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB", nullptr},
-        {"BB73", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB73", nullptr},
-        {"BB80", "Blackboard {Ver 8}", "BB80", nullptr},
-        {"BLACKBOARD", "Blackboard {Ver 6, 6.3, 7, 8}", "BB", nullptr},
+        {"BB", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB", &LoadBlackboardRoster},
+        {"BB73", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB73", &LoadBlackboardRoster},
+        {"BB80", "Blackboard {Ver 8}", "BB80", &LoadBlackboardRoster},
+        {"BLACKBOARD", "Blackboard {Ver 6, 6.3, 7, 8}", "BB", &LoadBlackboardRoster},
         {"MOODLE", "Moodle {Ver 1.6, 1.8, 1.9}", "MOODLE", nullptr},
         {"SAKAI", "Sakai {Ver 2.4, 2.5}", "SAKAI", &LoadSakaiRoster},
         {"WEB CT CE 4.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},

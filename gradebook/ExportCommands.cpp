@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cms/Angel.h"
+#include "cms/Blackboard.h"
 #include "cms/D2L.h"
 #include "cms/Sakai.h"
 #include "cms/WebCt.h"
@@ -30,6 +31,9 @@ constexpr ExportRow kExportTable[] = {
     {"WEB CT", &ExportWebCt},
     {"ANGEL", &ExportAngel},
     {"D2L", &ExportD2L},
+    {"BB", &ExportBlackboard},
+    {"BB73", &ExportBlackboard},
+    {"BB80", &ExportBlackboard8},
     {"SAKAI", &ExportSakai},
     {"WEBCT CE 4.1", &ExportWebCtCE},
 };

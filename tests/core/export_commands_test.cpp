@@ -64,10 +64,18 @@ TEST(ExportCommands, EveryKeyRunsItsWriter) {
          Data("cms_angel/export_all.csv"), Data("cms_angel/export_selected.csv")},
         {"D2L", "cms_d2l/gradesexport_crlf.csv", "gradesexport.csv", "UploadFile.csv",
          Data("cms_d2l/export_all.csv"), Data("cms_d2l/export_selected.csv")},
+        {"BB", "cms_blackboard/gb_export_crlf.csv", "gb_export.csv", "UploadFile.csv",
+         Data("cms_blackboard/export_all.csv"), Data("cms_blackboard/export_selected.csv")},
+        {"BB73", "cms_blackboard/gb_export_crlf.csv", "gb_export.csv", "UploadFile.csv",
+         Data("cms_blackboard/export_all.csv"), Data("cms_blackboard/export_selected.csv")},
+        {"BB80", "cms_blackboard/gb_export_crlf.csv", "gb_export.csv", "UploadFile.csv",
+         Data("cms_blackboard/export_all_bb8.csv"), Data("cms_blackboard/export_selected_bb8.csv")},
         {"SAKAI", "cms_sakai/sakaigradebook_crlf.csv", "sakaigradebook.csv", "UploadFile.csv",
          Data("cms_sakai/export_all.csv"), Data("cms_sakai/export_selected.csv")},
         {"WebCT CE 4.1", "cms_webct_ce/class_crlf.txt", "class.txt", "UploadFile.csv",
          Data("cms_webct_ce/export_all.csv"), Data("cms_webct_ce/export_selected.csv")},
+        {" bb80 ", "cms_blackboard/gb_export_crlf.csv", "gb_export.csv", "UploadFile.csv",
+         Data("cms_blackboard/export_all_bb8.csv"), Data("cms_blackboard/export_selected_bb8.csv")},
     };
     for (const Case& c : cases) {
         for (bool all : {true, false}) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "gradebook/ui/ExportFilterDialog.h"
@@ -39,6 +40,67 @@ void AnswerExportDialog(std::optional<int> option, bool* shown) {
         dialog->optExport(*option)->click();
         dialog->CmdExport()->click();
     });
+}
+
+const char* const kBlackboard8All =
+    "\"Last Name\",\"First Name\",\"Username\",\"Total\",\"Midterm Review1\",\"01/10/2024\" \r\n"
+    "\"Abernathy-Worthington\",\"Ann\",\"S100\",\"7\",\"4\",\"3\" \r\n"
+    "\"Brown\",\"Bob\",\"S200\",\"0\",\"0\",\"0\" \r\n"
+    "\"Zed\",\"Zoe\",\"S400\",\"0\",\"0\",\"0\" \r\n";
+const char* const kBlackboard8Selected =
+    "\"Last Name\",\"First Name\",\"Username\",\"01/10/2024\" \r\n"
+    "\"Abernathy-Worthington\",\"Ann\",\"S100\",\"3\" \r\n"
+    "\"Brown\",\"Bob\",\"S200\",\"0\" \r\n"
+    "\"Zed\",\"Zoe\",\"S400\",\"0\" \r\n";
+
+// The small course on Blackboard 8, with its download and the import tool.
+void WriteBlackboard8Course(TestCourse& tc) {
+    WriteSmallCourse(tc);
+    tc.WriteFile("SessionData/Config.csv", "CMS,BB80\r\n");
+    tc.WriteFile("gb_export.csv",
+                 "Last Name,First Name,Username\r\nAbernathy-Worthington,Ann,S100\r\nBrown,Bob,S200\r\nZed,Zoe,S400\r\n");
+    tc.WriteFile("Rostrafin.exe", "tool");
+}
+
+TEST(ExportButtons, BothCommandsInBothLayoutsRunTheSystemsWriter) {
+    for (MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        const bool normal = layout == MainLayout::Normal;
+        // The buttons in both layouts; the click areas in the normal layout only.
+        std::vector<std::pair<const char*, const char*>> ways = {{"CmdExportAll", "CmdExportSelected"}};
+        if (normal) ways.emplace_back("lblExportAll", "lblExportSelected");
+        for (const auto& [allName, selectedName] : ways) {
+            SCOPED_TRACE(std::string(normal ? "normal " : "120 DPI ") + allName);
+            OpenWindow w;
+            WriteBlackboard8Course(w.tc);
+            MainWindow& window = w.Open(layout);
+            ASSERT_TRUE(w.tc.messages.shown.empty());
+            const auto press = [&](const char* name) {
+                if (name[0] == 'l') ClickArea(w.Label(QString::fromLatin1(name)));
+                else w.Find<QPushButton>(QString::fromLatin1(name))->click();
+            };
+
+            press(allName);
+            EXPECT_TRUE(window.FullUpload);
+            EXPECT_EQ(w.tc.ReadFile("UploadFile.csv"), kBlackboard8All);
+            ASSERT_EQ(w.tc.messages.shown.size(), 1u);
+            EXPECT_EQ(w.tc.messages.shown[0].text, "Wrote upload file: UploadFile.csv");
+            ASSERT_EQ(w.launcher.programs.size(), 1u);
+            EXPECT_EQ(w.launcher.programs[0].first, w.tc.dir.path() / "Rostrafin.exe");
+            EXPECT_EQ(w.launcher.programs[0].second, "upload");
+            EXPECT_EQ(w.launcher.folders[0], w.tc.dir.path());
+
+            w.Find<QCheckBox>(Name("chkExport", 1))->click();  // the second session
+            press(selectedName);
+            EXPECT_FALSE(window.FullUpload);
+            EXPECT_EQ(w.tc.ReadFile("UploadFile.csv"), kBlackboard8Selected);
+            EXPECT_EQ(w.launcher.programs.size(), 2u);
+        }
+        OpenWindow w;
+        WriteBlackboard8Course(w.tc);
+        w.Open(layout);
+        EXPECT_EQ(!w.Label("lblExportAll")->isHidden(), normal);
+        EXPECT_EQ(!w.Label("lblExportSelected")->isHidden(), normal);
+    }
 }
 
 TEST(ExportButtons, TheGeneralExportAsksForTheColumns) {
