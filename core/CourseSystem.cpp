@@ -3,6 +3,7 @@
 #include "cms/Angel.h"
 #include "cms/Blackboard.h"
 #include "cms/D2L.h"
+#include "cms/Moodle.h"
 #include "cms/Sakai.h"
 #include "cms/WebCt.h"
 #include "cms/WebCtCE.h"
@@ -30,7 +31,7 @@ const std::vector<CourseSystemRow>& CourseSystemTable() {
         {"BB73", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB73", &LoadBlackboardRoster},
         {"BB80", "Blackboard {Ver 8}", "BB80", &LoadBlackboardRoster},
         {"BLACKBOARD", "Blackboard {Ver 6, 6.3, 7, 8}", "BB", &LoadBlackboardRoster},
-        {"MOODLE", "Moodle {Ver 1.6, 1.8, 1.9}", "MOODLE", nullptr},
+        {"MOODLE", "Moodle {Ver 1.6, 1.8, 1.9}", "MOODLE", &LoadMoodleRoster},
         {"SAKAI", "Sakai {Ver 2.4, 2.5}", "SAKAI", &LoadSakaiRoster},
         {"WEB CT CE 4.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},
         {"WEB CT CE 6.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},

@@ -6,9 +6,11 @@
 #include "cms/Angel.h"
 #include "cms/Blackboard.h"
 #include "cms/D2L.h"
+#include "cms/Moodle.h"
 #include "cms/Sakai.h"
 #include "cms/WebCt.h"
 #include "cms/WebCtCE.h"
+#include "core/Files.h"
 #include "core/Limits.h"
 #include "core/Text.h"
 #include "platform/Messages.h"
@@ -34,6 +36,7 @@ constexpr ExportRow kExportTable[] = {
     {"BB", &ExportBlackboard},
     {"BB73", &ExportBlackboard},
     {"BB80", &ExportBlackboard8},
+    {"MOODLE", &RunMoodleExport},
     {"SAKAI", &ExportSakai},
     {"WEBCT CE 4.1", &ExportWebCtCE},
 };
@@ -83,6 +86,19 @@ void RunExportSelected(Course& course, bool& fullUpload, const ExportServices& s
         return;
     }
     Dispatch(course, fullUpload, services);
+}
+
+void RunMoodleExport(Course& course, const UploadRequest& request) {
+    if (!FileExists(course.CourseFile("MoodleRoster.Txt"))) {
+        if (course.Messages != nullptr)
+            course.Messages->Show(
+                "Please copy student Grade Book (Exported in Text File)from Moodle in '\r\n" +
+                    Utf8ToCp1252(course.CoursePath.string()) +
+                    "' folder and rename it to 'MoodleRoster.Txt' and then try again",
+                "MoodleRoster Not found", MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
+    ExportMoodle(course, request);
 }
 
 }  // namespace velmora

@@ -18,4 +18,7 @@ void RunExportAll(Course& course, bool& fullUpload, const ExportServices& servic
 // "Export Selected": fullUpload := false; without a ticked session a message, else the writer.
 void RunExportSelected(Course& course, bool& fullUpload, const ExportServices& services);
 
+// The Moodle export, after checking that the roster download is in the course folder.
+void RunMoodleExport(Course& course, const UploadRequest& request);
+
 }  // namespace velmora

@@ -70,6 +70,8 @@ TEST(ExportCommands, EveryKeyRunsItsWriter) {
          Data("cms_blackboard/export_all.csv"), Data("cms_blackboard/export_selected.csv")},
         {"BB80", "cms_blackboard/gb_export_crlf.csv", "gb_export.csv", "UploadFile.csv",
          Data("cms_blackboard/export_all_bb8.csv"), Data("cms_blackboard/export_selected_bb8.csv")},
+        {"MOODLE", "cms_moodle/MoodleRoster_crlf.txt", "MOODLEROSTER.TXT", "MoodleUpload.xls",
+         Data("cms_moodle/export_all.xls"), Data("cms_moodle/export_selected.xls")},
         {"SAKAI", "cms_sakai/sakaigradebook_crlf.csv", "sakaigradebook.csv", "UploadFile.csv",
          Data("cms_sakai/export_all.csv"), Data("cms_sakai/export_selected.csv")},
         {"WebCT CE 4.1", "cms_webct_ce/class_crlf.txt", "class.txt", "UploadFile.csv",
@@ -161,6 +163,21 @@ TEST(ExportCommands, CancelInTheGeneralExportWritesNothing) {
     EXPECT_EQ(e.dialogs, 1);
     EXPECT_TRUE(e.t.messages.shown.empty());
     EXPECT_FALSE(e.Exists("UploadFile.csv"));
+}
+
+TEST(ExportCommands, MoodleNeedsItsRosterDownload) {
+    ExportCourse e("MOODLE");
+    e.t.WriteFile("MoodleRoster.csv", "not the roster");
+    RunExportAll(e.t.course, e.fullUpload, e.services);
+    ASSERT_EQ(e.t.messages.shown.size(), 1u);
+    const ShownMessage& box = e.t.messages.shown[0];
+    EXPECT_EQ(box.text, "Please copy student Grade Book (Exported in Text File)from Moodle in '\r\n" +
+                            e.t.dir.path().string() +
+                            "' folder and rename it to 'MoodleRoster.Txt' and then try again");
+    EXPECT_EQ(box.title, "MoodleRoster Not found");
+    EXPECT_EQ(box.icon, MsgIcon::Information);
+    EXPECT_FALSE(e.Exists("MoodleUpload.xls"));
+    EXPECT_TRUE(e.launcher.programs.empty());
 }
 
 }  // namespace
