@@ -1,5 +1,12 @@
 #include "core/CourseSystem.h"
 
+#include "cms/Angel.h"
+#include "cms/Blackboard.h"
+#include "cms/D2L.h"
+#include "cms/Moodle.h"
+#include "cms/Sakai.h"
+#include "cms/WebCt.h"
+#include "cms/WebCtCE.h"
 #include "core/Roster.h"
 #include "core/Text.h"
 
@@ -14,22 +21,20 @@ void ReadGeneralRoster(Course& course) {
 }  // namespace
 
 const std::vector<CourseSystemRow>& CourseSystemTable() {
-    // The other systems' readers are filled in as their roster formats are built; until then
-    // they read nothing.
     static const std::vector<CourseSystemRow> table{
         {"GENERAL", "General", "GENERAL", &ReadGeneralRoster},
-        {"WEB CT V", "Vista {Ver 3, 4, 8}", "WEB CT V", nullptr},
-        {"WEB CT", "Web Ct Campus Edition", "WEB CT", nullptr},
-        {"D2L", "Desire2Learn", "D2L", nullptr},
-        {"ANGEL", "Angel {Ver 6, 7.1, 7.2, 7.3}", "ANGEL", nullptr},
-        {"BB", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB", nullptr},
-        {"BB73", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB73", nullptr},
-        {"BB80", "Blackboard {Ver 8}", "BB80", nullptr},
-        {"BLACKBOARD", "Blackboard {Ver 6, 6.3, 7, 8}", "BB", nullptr},
-        {"MOODLE", "Moodle {Ver 1.6, 1.8, 1.9}", "MOODLE", nullptr},
-        {"SAKAI", "Sakai {Ver 2.4, 2.5}", "SAKAI", nullptr},
-        {"WEB CT CE 4.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", nullptr},
-        {"WEB CT CE 6.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", nullptr},
+        {"WEB CT V", "Vista {Ver 3, 4, 8}", "WEB CT V", &LoadWebCtRoster},
+        {"WEB CT", "Web Ct Campus Edition", "WEB CT", &LoadWebCtRoster},
+        {"D2L", "Desire2Learn", "D2L", &LoadD2LRoster},
+        {"ANGEL", "Angel {Ver 6, 7.1, 7.2, 7.3}", "ANGEL", &LoadAngelRoster},
+        {"BB", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB", &LoadBlackboardRoster},
+        {"BB73", "Blackboard {Ver 6, 6.3, 7, 7.3}", "BB73", &LoadBlackboardRoster},
+        {"BB80", "Blackboard {Ver 8}", "BB80", &LoadBlackboardRoster},
+        {"BLACKBOARD", "Blackboard {Ver 6, 6.3, 7, 8}", "BB", &LoadBlackboardRoster},
+        {"MOODLE", "Moodle {Ver 1.6, 1.8, 1.9}", "MOODLE", &LoadMoodleRoster},
+        {"SAKAI", "Sakai {Ver 2.4, 2.5}", "SAKAI", &LoadSakaiRoster},
+        {"WEB CT CE 4.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},
+        {"WEB CT CE 6.1", "Campus Edition {Ver 4, 6, 6.1, 6.1.2}", "WebCT CE 4.1", &LoadWebCtCERoster},
         // Any other code, the empty one included.
         {"", "General", "GENERAL", &ReadGeneralRoster},
     };

@@ -16,7 +16,7 @@ struct CourseSystemRow {
     const char* Code;     // key: trimmed, upper-cased setting
     const char* Caption;  // shown in lblCMS
     const char* Tag;      // export key
-    RosterReader Reader;  // systems whose reader is not built yet read nothing
+    RosterReader Reader;
 };
 
 // The selection table, last row = the fallback for any other code.

@@ -18,6 +18,8 @@ inline constexpr int kSessionFieldBound = 999;
 inline constexpr int kRemoteIdFieldBound = 25;
 inline constexpr int kConfigFieldBound = 9;
 inline constexpr int kRosterFieldBound = 5;
+inline constexpr int kWebCtClassFieldBound = 999;  // the WebCT class file, read for the roster
+inline constexpr int kWebCtUploadFieldBound = 99;  // the same file, cut for the upload
 
 // The largest file each reader takes, well above the most the course limits can fill (a session
 // of 166 questions and 4000 vote lines is about 20 MB). A larger file is refused as too large,

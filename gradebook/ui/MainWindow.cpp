@@ -32,6 +32,7 @@
 #include "gradebook/ui/CaptionFit.h"
 #include "gradebook/ui/ContinuedCaption.h"
 #include "gradebook/ui/GridCommands.h"
+#include "gradebook/ui/ExportButtons.h"
 #include "gradebook/ui/HelpIcons.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
@@ -331,6 +332,7 @@ void MainWindow::BuildControls() {
     new ReportCommand(course_, services_, this);
     new WebSyncCommand(course_, services_, this, findChild<QPushButton*>(QStringLiteral("CmdSyncWebRegn")),
                        findChild<QLabel*>(QStringLiteral("lblSyncWebRegn")));
+    new ExportButtons(course_, services_, FullUpload, this);  // "Export All", "Export Selected"
 
     // The help overlay, above everything else.
     picHelp_ = new QFrame(this);

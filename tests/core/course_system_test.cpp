@@ -44,7 +44,8 @@ TEST(CourseSystem, CaptionAndTagOfEveryCode) {
         SelectCourseSystem(t.course, c.code);
         EXPECT_EQ(t.course.CmsCaption, c.caption) << '"' << c.code << '"';
         EXPECT_EQ(t.course.CmsTag, c.tag) << '"' << c.code << '"';
-        EXPECT_TRUE(t.messages.shown.empty());
+        // Without its download, each course system says that its roster was not found.
+        EXPECT_EQ(t.messages.shown.size(), std::string(c.tag) == "GENERAL" ? 0u : 1u) << c.code;
     }
     EXPECT_EQ(&FindCourseSystem("nothing known"), &CourseSystemTable().back());
 }
@@ -60,7 +61,7 @@ TEST(CourseSystem, GeneralAndFallbackReadRosterTxt) {
 }
 
 TEST(CourseSystem, QuotesAreStrippedAfterEveryReader) {
-    // A system whose reader reads nothing yet: the roster in memory is still cleaned.
+    // A reader that finds no download leaves the roster's entries: they are still cleaned.
     TestCourse t;
     t.WriteFile("Roster.Txt", "Smith,John,S100\r\n");
     SetRosterStudent(t.course, "\"S7\"", "\"Al\"", "Brown");

@@ -49,6 +49,7 @@ TEST(MainWindowStartup, OpensTheCourse) {
         w.tc.WriteFile("SessionData/Config.csv",
                        "\"CourseName\" ,\"Cell Biology and Genetics for Second-Year Majors\" ,\"\"\r\n"
                        "\"CMS\" ,\" blackboard \" ,\"\"\r\n");
+        w.tc.WriteFile("gb_export.csv", "Last Name,First Name,Username\r\nBrown,Bob,S200\r\n");
         w.tc.WriteFile("SessionData/L0901151030_Q1.jpg", "q1");
         w.tc.WriteFile("SessionData/notes.JpG", "notes");
         w.tc.WriteFile("SessionData/chart.jpeg", "other");

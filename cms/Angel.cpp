@@ -1,0 +1,97 @@
+#include "cms/Angel.h"
+
+#include "core/Numbers.h"
+#include "core/Roster.h"
+#include "core/Text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kGradebookFile = "gradebook.csv";
+
+// Columns by position: last name, first name, user ID. A line without a user ID is skipped.
+void TakeRow(std::string_view line, std::vector<DownloadRow>& rows, RowLimit& limit) {
+    const std::vector<std::string_view> fields = SplitAt(line, ',');
+    DownloadRow row{Trim(FieldAt(fields, 2)), Trim(FieldAt(fields, 1)), Trim(FieldAt(fields, 0))};
+    if (row.ID.empty()) return;
+    if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
+}
+
+std::string DownloadNeeded() { return DownloadNeededText("Angel", kGradebookFile) + "\r\n" + ManualLine(); }
+
+void RosterNotFound(Course& course) {
+    ShowRosterNotFound(course, "Angel Roster not found",
+                       "Uploading your Quillora scores into Angel format requires that your course "
+                       "gradebook has already been imported from "
+                       "Angel into your Quillora course folder. Please run 'Rostrafin' to import "
+                       "your gradebook prior to exporting scores from Velmora.\r\n" + ManualLine(),
+                       DownloadNeeded());
+    course.RosterIDCount = 0;
+}
+
+// The line-by-line reader: the header line is dropped and double quotes are removed. With no
+// row it says so itself, whether or not the import tool is present.
+void ReadGradebookByLine(Course& course, std::string_view bytes, std::vector<DownloadRow>& rows,
+                         RowLimit& limit) {
+    rows.clear();
+    const std::vector<std::string_view> lines = SplitLines(bytes);
+    try {
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (!IsBlank(lines[i])) TakeRow(RemoveChar(lines[i], '"'), rows, limit);
+        }
+    } catch (const DownloadReadError&) {
+        rows.clear();
+    }
+    if (rows.empty()) {
+        ShowRosterNotFound(course, "Angel Roster not found", DownloadNeeded(), DownloadNeeded());
+        course.RosterIDCount = 0;
+    }
+}
+
+}  // namespace
+
+void LoadAngelRoster(Course& course) {
+    ClearRosterRecords(course);
+    const std::optional<std::string> bytes = ReadDownload(course, kGradebookFile);
+    if (!bytes) return RosterNotFound(course);
+    std::vector<DownloadRow> rows;
+    RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
+    try {
+        // Only the last line read counts: the whole file when its lines end in bare line feeds.
+        const std::optional<std::string_view> last = LastLine(*bytes);
+        if (last && !IsBlank(*last)) {
+            const std::vector<std::string_view> pieces = SplitAt(*last, '\n');
+            for (std::size_t i = 1; i < pieces.size(); ++i) {
+                if (!IsBlank(pieces[i])) TakeRow(pieces[i], rows, limit);
+            }
+        }
+    } catch (const DownloadReadError&) {
+        return RosterNotFound(course);
+    }
+    if (rows.empty()) {
+        ReadGradebookByLine(course, *bytes, rows, limit);
+        if (rows.empty()) return;
+    }
+    TakeIntoRoster(course, rows);
+}
+
+void ExportAngel(Course& course, const UploadRequest& request) {
+    LoadAngelRoster(course);
+    if (course.RosterIDCount < 1) {
+        ReportNoStudents(course, "angel");
+        return;
+    }
+    UploadText up(course, request, "Total");
+    up.AddHeader("Name,User ID", ",");
+    for (const RosterRec& entry : course.Roster) {
+        if (IsBlank(entry.StudentID)) continue;
+        const int k = up.FindStudent(entry.StudentID);
+        up.text += "\"" + entry.LastName + "," + entry.FirstName + "\"," + entry.StudentID;
+        for (int s : up.Columns()) up.text += k > 0 ? ", " + PlainNumber(up.Score(k, s)) + " " : ", 0";
+        up.EndLine();
+    }
+    FinishUpload(course, request, kUploadFileName, up.text, "Wrote data to file ");
+}
+
+}  // namespace velmora

@@ -1,0 +1,169 @@
+#pragma once
+// What the roster readers and upload writers of every course system share: reading a download,
+// its lines and fields, the reader's row table, the intake into the roster, the common
+// messages, and the steps that write an upload file and hand it to the import tool.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Course.h"
+
+namespace velmora {
+
+class Launcher;
+
+// What an export command hands to a writer.
+struct UploadRequest {
+    bool FullUpload = false;       // true for "Export All", false for "Export Selected"
+    Launcher* launcher = nullptr;  // starts the import tool; without one there is no hand-off
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading a download
+
+// Thrown by a reader when a line lacks a field it needs: the whole read counts as failed.
+struct DownloadReadError {};
+
+// The bytes of a download at the top of the course folder, its name found without regard to
+// case; nullopt when it is missing, not a regular file, too large or unreadable.
+std::optional<std::string> ReadDownload(Course& course, std::string_view fileName);
+
+// The first line as a line-by-line read gives it: up to the first CR (a bare LF stays in the
+// line, so a file with bare-LF line ends arrives whole). nullopt for an empty file.
+std::optional<std::string_view> FirstLine(std::string_view bytes);
+// The last line such a read gives; nullopt for an empty file.
+std::optional<std::string_view> LastLine(std::string_view bytes);
+// Every line such a read gives, joined without separator.
+std::string JoinedLines(std::string_view bytes);
+
+// Splits at every separator, without quote handling; always at least one piece.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator);
+// The field at index, or DownloadReadError when the line has no such field.
+std::string_view FieldAt(const std::vector<std::string_view>& fields, int index);
+// Text blank after trimming spaces.
+bool IsBlank(std::string_view text);
+// Removes every occurrence of mark (exact bytes).
+std::string RemoveMark(std::string_view text, std::string_view mark);
+
+// Byte-order marks as single-byte text.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+
+// One student of a download.
+struct DownloadRow {
+    std::string ID;
+    std::string FirstName;
+    std::string LastName;
+};
+
+// Guards a reader's fixed-size table: a row beyond its capacity is refused, and the first
+// refusal of a read tells the user once.
+class RowLimit {
+public:
+    RowLimit(Course& course, std::string_view fileName, int capacity);
+    // True when a table holding count rows has room for one more.
+    bool Room(int count);
+
+private:
+    Course& course_;
+    std::string fileName_;
+    int capacity_;
+    bool warned_ = false;
+};
+
+// The row tables numbered 1..n hold at most this many rows; the tables written straight into
+// the roster (from index 0) one more.
+inline constexpr int kDownloadRowCapacity = kRosterLastIndex;
+inline constexpr int kDirectRosterCapacity = kRosterLastIndex + 1;
+
+// Takes rows 1..n into the roster in order: RosterIDs(i) := ID and SetRosterStudent;
+// RosterIDCount := n.
+void TakeIntoRoster(Course& course, const std::vector<DownloadRow>& rows);
+// Writes a row straight into Roster(RosterCount) and RosterIDs(RosterCount), then counts it
+// (the caller checks the room first and reindexes the roster once the read is over).
+void PutRosterRow(Course& course, const DownloadRow& row);
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+// Whether the import tool Rostrafin.exe lies in the course folder.
+bool ImportToolPresent(const Course& course);
+// The line that closes most roster messages.
+std::string ManualLine();
+// "Exporting in <format> format requires the grade book to be  downloaded and placed in the
+// main directory with name <file>." (two spaces, as the systems' messages have them).
+std::string DownloadNeededText(std::string_view format, std::string_view fileName);
+// The paragraph that ends the Desire2Learn and Sakai messages.
+std::string SessionsWithoutDownloadText(std::string_view fileName);
+// The "roster not found" box: information icon, OK, the text chosen by whether the import tool
+// is present.
+void ShowRosterNotFound(Course& course, std::string_view title, const std::string& withTool,
+                        const std::string& withoutTool);
+// A box with an OK button, no icon and the program's name as title.
+void ShowNotice(Course& course, const std::string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Writing an upload
+
+// The exported columns: the total (0) for "Export All", then every session ticked (all of
+// them for "Export All"), in ascending order.
+std::vector<int> ExportedColumns(const Course& course, bool fullUpload);
+
+// Finds a gradebook row by student ID: the first row whose ID is the same text (trimmed, any
+// case). An empty ID finds none.
+class GradebookRows {
+public:
+    explicit GradebookRows(const Course& course);
+    // The row 1..StudentCount, 0 when none.
+    int Find(std::string_view studentId) const;
+
+private:
+    std::unordered_map<std::string, int> rows_;
+};
+
+// An upload file being built: its columns (SessionNames(0) is set to the total's label first),
+// the gradebook look-up and the text.
+class UploadText {
+public:
+    UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel);
+
+    const std::vector<int>& Columns() const { return columns_; }
+    std::string Label(int column) const;
+    int FindStudent(std::string_view studentId) const { return rows_.Find(studentId); }
+    double Score(int row, int column) const;
+    // " " and CR LF: how every header and student line of the system uploads ends.
+    void EndLine() { text += " \r\n"; }
+    // The header line: the name columns, then each exported column's label between before and
+    // after.
+    void AddHeader(std::string_view nameColumns, std::string_view before, std::string_view after = {});
+    // The rows of a roster read straight into the table (WebCT Campus Edition, Moodle): every
+    // entry is looked up. A student with a gradebook row writes the name columns and, per
+    // column, the separator, the score and a space; one without a row but with a first name
+    // writes the first name and the separator and a space per session (none for the total);
+    // any other entry writes nothing.
+    void AddDirectRosterRows(char separator, std::string (*nameColumns)(const RosterRec&));
+
+    std::string text;
+
+private:
+    Course& course_;
+    std::vector<int> columns_;
+    GradebookRows rows_;
+};
+
+// "No students found in <system> download file. Grades not exported".
+void ReportNoStudents(Course& course, std::string_view systemName);
+
+// Writes the upload file whole in place of the old one. On failure the old file stays as it
+// was and the "Error" box says so; otherwise the success box names the file and the import
+// tool, when present, is started on it. True when the file was written.
+bool FinishUpload(Course& course, const UploadRequest& request, std::string_view fileName,
+                  const std::string& bytes, std::string_view successText);
+
+inline constexpr const char* kUploadFileName = "UploadFile.csv";
+inline constexpr const char* kImportToolName = "Rostrafin.exe";
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+#include "cms/D2L.h"
+
+#include "core/Numbers.h"
+#include "core/Roster.h"
+#include "core/Text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kGradesExport = "gradesexport.csv";
+
+struct Columns {
+    int Username = -1;
+    int LastName = -1;
+    int FirstName = -1;
+};
+
+// A header of fewer than three fields names nothing.
+void ApplyHeader(std::string_view header, Columns& c) {
+    const std::vector<std::string_view> fields = SplitAt(header, ',');
+    if (fields.size() < 3) return;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string key = UpperCase(Trim(fields[i]));
+        const int at = static_cast<int>(i);
+        if (key == "USERNAME") c.Username = at;
+        else if (key == "LAST NAME") c.LastName = at;
+        else if (key == "FIRST NAME") c.FirstName = at;
+    }
+}
+
+// Every line that is not blank is a row, also when no column was found.
+void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows, RowLimit& limit) {
+    if (IsBlank(line)) return;
+    const std::vector<std::string_view> fields = SplitAt(line, ',');
+    const auto field = [&](int at) { return at >= 0 ? Trim(FieldAt(fields, at)) : std::string(); };
+    DownloadRow row{field(c.Username), field(c.FirstName), field(c.LastName)};
+    if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
+}
+
+// The line-by-line reader; a failure leaves no row.
+void ReadGradesExportByLine(Course& course, std::string_view bytes, std::vector<DownloadRow>& rows) {
+    rows.clear();
+    Columns c;
+    RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
+    const std::vector<std::string_view> lines = SplitLines(bytes);
+    try {
+        if (!lines.empty() && !IsBlank(lines[0]))
+            ApplyHeader(RemoveMark(RemoveMark(RemoveChar(lines[0], '"'), kUtf16LeMark), kUtf8Mark), c);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            TakeRow(RemoveMark(RemoveChar(lines[i], '"'), kUtf8Mark), c, rows, limit);
+    } catch (const DownloadReadError&) {
+        rows.clear();
+    }
+}
+
+void ShowD2LRosterNotFound(Course& course) {
+    const std::string closing = "\r\n\r\n" + SessionsWithoutDownloadText(kGradesExport);
+    ShowRosterNotFound(
+        course, "Desire2Learn Roster not found",
+        "To integrate Quillora with your Desire2Learn system, \r\n"
+        "Please run 'Rostrafin' to import your Desire2Learn gradebook prior to exporting scores "
+        "from Velmora." + closing,
+        "To integrate Quillora with your Desire2Learn system, you must download your Desire2Learn "
+        "Gradebook and place a copy in your course folder with the filename \"" +
+            std::string(kGradesExport) + "\"." + closing);
+}
+
+void RosterNotFound(Course& course) {
+    ShowD2LRosterNotFound(course);
+    course.RosterIDCount = 0;
+}
+
+// "10/01/2008" becomes "10_01_2008".
+std::string ColumnTitle(std::string label) {
+    for (char& ch : label) {
+        if (ch == '/' || ch == '\\') ch = '_';
+    }
+    return Trim(label) + " Points Grade";
+}
+
+}  // namespace
+
+void LoadD2LRoster(Course& course) {
+    const std::optional<std::string> bytes = ReadDownload(course, kGradesExport);
+    if (!bytes) return RosterNotFound(course);
+    std::vector<DownloadRow> rows;
+    Columns c;
+    RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
+    try {
+        if (const std::optional<std::string_view> line = FirstLine(*bytes)) {
+            std::string text = RemoveChar(*line, '"');
+            if (!IsBlank(text)) {
+                text = RemoveMark(text, kUtf8Mark);
+                const std::vector<std::string_view> pieces = SplitAt(text, '\n');
+                if (!IsBlank(pieces[0])) ApplyHeader(pieces[0], c);
+                for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], c, rows, limit);
+            }
+        }
+    } catch (const DownloadReadError&) {
+        return RosterNotFound(course);
+    }
+    if (rows.empty()) ReadGradesExportByLine(course, *bytes, rows);
+    if (rows.empty()) return RosterNotFound(course);
+    TakeIntoRoster(course, rows);
+}
+
+void ExportD2L(Course& course, const UploadRequest& request) {
+    ClearRosterRecords(course);
+    LoadD2LRoster(course);
+    if (course.RosterIDCount < 1) {
+        ReportNoStudents(course, "Desire2Learn");
+        return;
+    }
+    UploadText up(course, request, "Total");
+    up.text = "username";
+    for (int s : up.Columns()) up.text += ", " + ColumnTitle(up.Label(s));
+    up.text += ", End-of-Line Indicator";
+    up.EndLine();
+    for (const RosterRec& entry : course.Roster) {
+        const std::string id = Trim(entry.StudentID);
+        if (id.empty()) continue;
+        const int k = up.FindStudent(id);
+        up.text += id;
+        // A student without a gradebook row keeps every field of the header, its scores empty.
+        for (int s : up.Columns()) up.text += k > 0 ? "," + PaddedNumber(up.Score(k, s)) : ",";
+        up.text += ",#\r\n";
+    }
+    FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");
+}
+
+}  // namespace velmora

@@ -1,0 +1,112 @@
+#include "cms/Moodle.h"
+
+#include "core/Roster.h"
+#include "core/Text.h"
+
+namespace velmora {
+
+namespace {
+
+// Every column is looked for in the first field unless the header names it.
+struct Columns {
+    int FirstName = 0;
+    int Surname = 0;
+    int StudentID = 0;
+};
+
+// Any heading that holds the word EMAIL names the ID column; a later heading overrides.
+void ApplyHeader(std::string_view header, Columns& c) {
+    const std::vector<std::string_view> fields = SplitAt(header, '\t');
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string key = UpperCase(Trim(fields[i]));
+        const int at = static_cast<int>(i);
+        if (key == "FIRST NAME") c.FirstName = at;
+        else if (key == "SURNAME") c.Surname = at;
+        else if (key.find("EMAIL") != std::string::npos) c.StudentID = at;
+    }
+}
+
+// A line is taken when its first field is not blank, whatever the columns.
+void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
+    if (IsBlank(line)) return;
+    const std::vector<std::string_view> fields = SplitAt(line, '\t');
+    if (IsBlank(FieldAt(fields, 0))) return;
+    DownloadRow row{Trim(FieldAt(fields, c.StudentID)), Trim(FieldAt(fields, c.FirstName)),
+                    Trim(FieldAt(fields, c.Surname))};
+    if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
+}
+
+// The line-by-line reader, for a file with CR LF line ends. Fewer than two students, or a
+// failure, leave RosterCount at 0 without a message (the caller reports).
+void ReadMoodleRosterByLine(Course& course, std::string_view bytes, RowLimit& limit) {
+    const std::vector<std::string_view> lines = SplitLines(bytes);
+    if (!lines.empty()) {
+        ClearRosterRecords(course);
+        try {
+            Columns c;
+            if (!IsBlank(lines[0])) ApplyHeader(lines[0], c);
+            for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(course, lines[i], c, limit);
+        } catch (const DownloadReadError&) {
+            course.RosterCount = 0;
+            return;
+        }
+    }
+    if (course.RosterCount < 2) course.RosterCount = 0;
+    else course.RosterIDCount = course.RosterCount;
+}
+
+// The roster's entries read so far stay; RosterIDCount keeps its value.
+void RosterNotFound(Course& course) {
+    ShowRosterNotFound(
+        course, "File Not Found",
+        "Uploading your Quillora scores into Moodle requires that your course gradebook has "
+        "already been imported from Moodle into your Quillora course folder. Please run "
+        "'Rostrafin' to import your Moodle gradebook prior to exporting scores from Velmora.\r\n" +
+            ManualLine(),
+        DownloadNeededText("Moodle {Ver 1.6, 1.8}", kMoodleRosterFile) + "\r\n" + ManualLine());
+    course.RosterCount = 0;
+    ReindexRoster(course);
+}
+
+}  // namespace
+
+void LoadMoodleRoster(Course& course) {
+    const std::optional<std::string> bytes = ReadDownload(course, kMoodleRosterFile);
+    if (!bytes) return RosterNotFound(course);
+    const std::optional<std::string_view> line = FirstLine(*bytes);
+    if (!line) return RosterNotFound(course);  // an empty file holds no row
+    {
+        ClearRosterRecords(course);
+        RowLimit limit(course, kMoodleRosterFile, kDirectRosterCapacity);
+        const std::vector<std::string_view> pieces = SplitAt(*line, '\n');
+        if (pieces.size() > 1) {
+            try {
+                Columns c;
+                ApplyHeader(pieces[0], c);
+                for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(course, pieces[i], c, limit);
+            } catch (const DownloadReadError&) {
+                return RosterNotFound(course);
+            }
+        } else {
+            ReadMoodleRosterByLine(course, *bytes, limit);
+        }
+    }
+    // A single student counts as no roster.
+    if (course.RosterCount < 2) return RosterNotFound(course);
+    course.RosterIDCount = course.RosterCount;
+    ReindexRoster(course);
+}
+
+void ExportMoodle(Course& course, const UploadRequest& request) {
+    LoadMoodleRoster(course);
+    if (course.RosterCount < 1) {
+        ReportNoStudents(course, "Moodle");
+        return;
+    }
+    UploadText up(course, request, "Total");
+    up.AddHeader("First name\tSurname\tID number", "\t");
+    up.AddDirectRosterRows('\t', [](const RosterRec& e) { return e.FirstName + "\t" + e.LastName + "\t" + e.StudentID; });
+    FinishUpload(course, request, kMoodleUploadFile, up.text, "Wrote upload file: ");
+}
+
+}  // namespace velmora

@@ -1,0 +1,140 @@
+#include "cms/WebCtCE.h"
+
+#include "core/Roster.h"
+#include "core/Text.h"
+#include "platform/Messages.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kClassFile = "class.txt";
+
+struct Columns {
+    int LastName = 0;
+    int FirstName = 1;
+    int UserID = 2;
+};
+
+// A later field of the same name overrides an earlier one.
+void ApplyHeader(std::string_view header, Columns& c) {
+    const std::vector<std::string_view> fields = SplitAt(header, ',');
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string key = UpperCase(Trim(fields[i]));
+        const int at = static_cast<int>(i);
+        if (key == "LAST NAME") c.LastName = at;
+        else if (key == "FIRST NAME") c.FirstName = at;
+        else if (key == "USER ID") c.UserID = at;
+    }
+}
+
+// A student line is taken when its second field is not blank, whatever the columns.
+void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
+    const std::vector<std::string_view> fields = SplitAt(line, ',');
+    if (IsBlank(FieldAt(fields, 1))) return;
+    DownloadRow row{Trim(FieldAt(fields, c.UserID)), Trim(FieldAt(fields, c.FirstName)),
+                    Trim(FieldAt(fields, c.LastName))};
+    if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
+}
+
+void ShowCampusEditionNotFound(Course& course) {
+    ShowRosterNotFound(
+        course, "File Not Found",
+        "Uploading your Quillora scores into WebCT Campus Edition requires that your course "
+        "gradebook "
+        "has already been imported from WebCT Campus Edition into your Quillora course folder. "
+        "Please run 'Rostrafin' to import your WebCT Campus Edition gradebook prior to exporting "
+        "scores from Velmora.\r\n" + ManualLine(),
+        DownloadNeededText("WebCT Campus Edition", kClassFile) + "\r\n" + ManualLine());
+}
+
+void ShowLineReaderFailure(Course& course) {
+    if (course.Messages == nullptr) return;
+    const std::string format = "Blackboard (WebCT) Campus Edition {Ver 6,6.1.1,6.1.2}";
+    course.Messages->Show(DownloadNeededText(format, kClassFile) + "\r\n" + ManualLine(),
+                          format + " Roster Not Found", MsgButtons::Ok, MsgIcon::Information);
+}
+
+}  // namespace
+
+void LoadWebCtCERoster(Course& course) {
+    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
+    if (!bytes) {
+        ShowCampusEditionNotFound(course);
+        course.RosterCount = 0;
+        course.RosterIDCount = 0;
+        return;
+    }
+    if (const std::optional<std::string_view> line = FirstLine(*bytes)) {
+        ClearRosterRecords(course);
+        Columns c;
+        RowLimit limit(course, kClassFile, kDirectRosterCapacity);
+        try {
+            const std::vector<std::string_view> pieces = SplitAt(*line, '\n');
+            ApplyHeader(pieces[0], c);
+            for (std::size_t i = 1; i < pieces.size(); ++i) {
+                if (!IsBlank(pieces[i])) TakeRow(course, pieces[i], c, limit);
+            }
+        } catch (const DownloadReadError&) {
+            ShowCampusEditionNotFound(course);
+            course.RosterCount = 0;
+            course.RosterIDCount = 0;
+            ReindexRoster(course);
+            return;
+        }
+        ReindexRoster(course);
+    } else {
+        // An empty file: nothing read, the roster's entries stay as they are.
+        course.RosterCount = 0;
+    }
+    course.RosterIDCount = course.RosterCount;
+    if (course.RosterCount < 2) LoadWebCtCE6Roster(course);
+}
+
+void LoadWebCtCE6Roster(Course& course) {
+    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
+    if (!bytes) {
+        ShowLineReaderFailure(course);
+        course.RosterCount = 0;
+        return;
+    }
+    const std::vector<std::string_view> lines = SplitLines(*bytes);
+    if (lines.empty()) {
+        course.RosterCount = 0;
+    } else {
+        ClearRosterRecords(course);
+        Columns c;
+        RowLimit limit(course, kClassFile, kDirectRosterCapacity);
+        try {
+            ApplyHeader(lines[0], c);
+            // Blank lines are not skipped here: one makes the read fail.
+            for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(course, lines[i], c, limit);
+        } catch (const DownloadReadError&) {
+            ShowLineReaderFailure(course);
+            course.RosterCount = 0;
+            ReindexRoster(course);
+            return;
+        }
+        ReindexRoster(course);
+    }
+    course.RosterIDCount = course.RosterCount;
+    if (course.RosterCount < 2 && course.Messages != nullptr) {
+        const std::string unable = "Unable to read " + std::string(kClassFile);
+        course.Messages->Show(unable + ", The file may be corrupt.", unable, MsgButtons::Ok,
+                              MsgIcon::Information);
+    }
+}
+
+void ExportWebCtCE(Course& course, const UploadRequest& request) {
+    LoadWebCtCERoster(course);
+    if (course.RosterCount < 1) {
+        ReportNoStudents(course, "WebCT");
+        return;
+    }
+    UploadText up(course, request, "Total");
+    up.AddHeader("Last Name,First Name,User ID", ",");
+    up.AddDirectRosterRows(',', [](const RosterRec& e) { return e.LastName + "," + e.FirstName + "," + e.StudentID; });
+    FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");
+}
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+// Angel: gradebook.csv by column position, the last line read as the whole file, the line
+// reader for CR LF files, and the upload that gives zeros to students who never voted.
+#include "cms/Angel.h"
+#include "tests/support/CourseSystemChecks.h"
+
+namespace velmora::test {
+namespace {
+
+const std::string kAngelWithoutTool =
+    "Exporting in Angel format requires the grade book to be  downloaded and placed in the main directory "
+    "with name gradebook.csv.\r\n" + kManualLine;
+
+const CourseSystemCase& Angel() {
+    static const CourseSystemCase c{
+        "ANGEL", "cms_angel", "Gradebook.csv", "gradebook_crlf.csv", "gradebook_lf.csv", false, kFixtureStudents,
+        &ExportAngel, "UploadFile.csv", "export_all.csv", "export_selected.csv",
+        "Wrote data to file UploadFile.csv", "Total", "Angel Roster not found",
+        "Uploading your Quillora scores into Angel format requires that your course gradebook has already been "
+        "imported from Angel into your Quillora course folder. Please run 'Rostrafin' to import your gradebook "
+        "prior to exporting scores from Velmora.\r\n" + kManualLine,
+        kAngelWithoutTool, "Angel Roster not found",
+        "No students found in angel download file. Grades not exported", "Last Name,First Name,User ID",
+        "Name%d,First,id%d", 4000};
+    return c;
+}
+
+TEST(Angel, RosterFromBothLineEnds) { CheckRosterFromBothLineEnds(Angel()); }
+TEST(Angel, UploadFiles) { CheckUploads(Angel()); }
+TEST(Angel, ExistingUploadAndImportTool) { CheckExistingUploadAndImportTool(Angel()); }
+TEST(Angel, ReadOnlyUpload) { CheckReadOnlyUpload(Angel()); }
+TEST(Angel, MissingDownload) { CheckMissingDownload(Angel()); }
+TEST(Angel, RowLimit) { CheckRowLimit(Angel()); }
+
+TEST(Angel, QuotesOfABareLfFileStayAndMatchNoRow) {
+    TestCourse t;
+    t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\n\"Smith\",\"Ann\",\"asmith\"\n");
+    SetSmallGradebook(t.course);
+    ExportAngel(t.course, UploadRequest{true, nullptr});
+    EXPECT_EQ(t.course.Roster[0].StudentID, "\"asmith\"");
+    EXPECT_EQ(t.ReadFile("UploadFile.csv"),
+              "Name,User ID,Total,09/02/2008,Quiz 1 \r\n\"\"Smith\",\"Ann\"\",\"asmith\", 0, 0, 0 \r\n");
+
+    // The line reader removes them.
+    t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\r\n\"Smith\",\"Ann\",\"asmith\"\r\n");
+    ExportAngel(t.course, UploadRequest{true, nullptr});
+    EXPECT_EQ(t.ReadFile("UploadFile.csv"),
+              "Name,User ID,Total,09/02/2008,Quiz 1 \r\n\"Smith,Ann\",asmith, 7 , 3 , 4  \r\n");
+}
+
+TEST(Angel, ALineWithoutAUserIdIsSkipped) {
+    TestCourse t;
+    t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\nLee,Bob, \r\n");
+    SelectCourseSystem(t.course, "ANGEL");
+    EXPECT_TRUE(t.messages.shown.empty());
+    EXPECT_EQ(t.course.RosterIDCount, 1);
+}
+
+TEST(Angel, AShortLineFailsTheRead) {
+    // In the single read the import tool decides the text; the line reader has one text only.
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        TestCourse t;
+        t.WriteFile(kImportToolName, "tool");
+        t.WriteFile("gradebook.csv", std::string("Last Name,First Name,User ID") + end + "Smith,Ann" + end);
+        SelectCourseSystem(t.course, "ANGEL");
+        ASSERT_EQ(t.messages.shown.size(), 1u);
+        EXPECT_EQ(t.messages.shown[0].title, "Angel Roster not found");
+        if (end[0] == '\r') EXPECT_EQ(t.messages.shown[0].text, kAngelWithoutTool);
+        else EXPECT_EQ(t.messages.shown[0].text, Angel().notFoundWithTool);
+        EXPECT_EQ(t.course.RosterIDCount, 0);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
