@@ -250,6 +250,30 @@ bool AppendShortDecimal(std::string& out, double value, bool padded) {
     return false;
 }
 
+// Whole numbers, the most common of all, straight from their integer digits (the text
+// AppendShortDecimal gives them). Zero is left to AppendShortDecimal.
+bool AppendWhole(std::string& out, double value, bool padded) {
+    if (!(std::fabs(value) < 1e15)) return false;  // also NaN
+    const int64_t whole = static_cast<int64_t>(value);
+    if (whole == 0 || static_cast<double>(whole) != value) return false;
+    char buf[24];
+    char* p = buf;
+    if (whole < 0) {
+        *p++ = '-';
+    } else if (padded) {
+        *p++ = ' ';
+    }
+    p = std::to_chars(p, buf + sizeof buf, whole < 0 ? -whole : whole).ptr;
+    if (padded) *p++ = ' ';
+    out.append(buf, static_cast<std::size_t>(p - buf));
+    return true;
+}
+
+void AppendNumber(std::string& out, double value, bool padded) {
+    if (AppendWhole(out, value, padded) || AppendShortDecimal(out, value, padded)) return;
+    out += NumberTextGeneral(value, padded);
+}
+
 }  // namespace
 
 std::string NumberTextGeneral(double value, bool padded) {
@@ -268,15 +292,19 @@ std::string NumberTextGeneral(double value, bool padded) {
 
 std::string PaddedNumber(double value) {
     std::string out;
-    if (AppendShortDecimal(out, value, true)) return out;
-    return NumberTextGeneral(value, true);
+    AppendNumber(out, value, true);
+    return out;
 }
 
 std::string PlainNumber(double value) {
     std::string out;
-    if (AppendShortDecimal(out, value, false)) return out;
-    return NumberTextGeneral(value, false);
+    AppendNumber(out, value, false);
+    return out;
 }
+
+void AppendPaddedNumber(std::string& out, double value) { AppendNumber(out, value, true); }
+
+void AppendPlainNumber(std::string& out, double value) { AppendNumber(out, value, false); }
 
 bool IsNumeric(std::string_view text) { return ToDouble(text).has_value(); }
 

@@ -24,8 +24,32 @@ void ShowBox(Course& course, const std::string& text, const std::string& title, 
 }
 
 // Two remote IDs are the same remote exactly when their keys are equal: the key is the
-// lookup form with the spaces that stripping "#" and "0" may uncover trimmed as well.
-std::string RemoteKey(std::string_view remoteId) { return Trim(NormalRemoteID(remoteId)); }
+// lookup form with the spaces that stripping "#" and "0" may uncover trimmed as well. The key is
+// built in a buffer on the stack (in a string only for a very long ID) and handed to use.
+template <class Use>
+auto WithRemoteKey(std::string_view remoteId, Use use) {
+    constexpr std::size_t kShort = 64;
+    char shortBuffer[kShort];
+    std::string longBuffer;
+    const std::string_view id = TrimView(remoteId);
+    char* upper = shortBuffer;
+    if (id.size() > kShort) {
+        longBuffer.resize(id.size());
+        upper = longBuffer.data();
+    }
+    for (std::size_t i = 0; i < id.size(); ++i) upper[i] = UpperChar1252(id[i]);
+    std::string_view key(upper, id.size());
+    for (const char mark : {'#', '0'}) {  // NormalRemoteID: leading "#", then leading "0"
+        std::size_t n = 0;
+        while (n + 1 < key.size() && key[n] == mark) ++n;
+        key.remove_prefix(n);
+    }
+    return use(TrimView(key));
+}
+
+std::string RemoteKey(std::string_view remoteId) {
+    return WithRemoteKey(remoteId, [](std::string_view key) { return std::string(key); });
+}
 
 // Index of the first registration of the remote, 0 when none.
 int FindRegistration(const Course& course, std::string_view remoteId) {
@@ -260,6 +284,27 @@ void RemoveRemoteRegistration(Course& course, std::string_view remoteId) {
 std::string FindStudentByRemote(const Course& course, std::string_view remoteId) {
     const int i = FindRegistration(course, remoteId);
     return i != 0 ? course.Registrations[i].StudentID : std::string();
+}
+
+std::string CourseRemoteOwners::StudentOf(std::string_view remoteId) const {
+    return FindStudentByRemote(course_, remoteId);
+}
+
+RemoteOwnerTable::RemoteOwnerTable(const Course& course) {
+    const int count = std::min<int>(course.RegistrationCount,
+                                    static_cast<int>(course.Registrations.size()) - 1);
+    owners_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    // The first registration of a remote wins, as in the table's own lookup.
+    for (int i = 1; i <= count; ++i)
+        owners_.try_emplace(RemoteKey(course.Registrations[i].RemoteID),
+                            course.Registrations[i].StudentID);
+}
+
+std::string RemoteOwnerTable::StudentOf(std::string_view remoteId) const {
+    return WithRemoteKey(remoteId, [this](std::string_view key) {
+        const auto found = owners_.find(key);
+        return found != owners_.end() ? found->second : std::string();
+    });
 }
 
 }  // namespace velmora

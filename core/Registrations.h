@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/Course.h"
 
@@ -19,5 +20,42 @@ void RemoveRemoteRegistration(Course& course, std::string_view remoteId);
 std::string FindStudentByRemote(const Course& course, std::string_view remoteId);
 // Rebuilds the remote index after the table was changed outside these functions.
 void ReindexRegistrations(Course& course);
+
+// Who a remote is registered to, as the session reader and writer ask it: the student of the
+// remote's first registration, empty when none (FindStudentByRemote).
+class RemoteOwners {
+public:
+    virtual ~RemoteOwners() = default;
+    virtual std::string StudentOf(std::string_view remoteId) const = 0;
+};
+
+// Asks the course's registration table each time (for a single session on the window's thread).
+class CourseRemoteOwners : public RemoteOwners {
+public:
+    explicit CourseRemoteOwners(const Course& course) : course_(course) {}
+    std::string StudentOf(std::string_view remoteId) const override;
+
+private:
+    const Course& course_;
+};
+
+// A copy of the course's registrations taken once, each registration's lookup key computed once,
+// for loading or rewriting every session: it never changes afterwards, so any number of worker
+// threads may ask it at once while the course's own tables stay with the window's thread.
+class RemoteOwnerTable : public RemoteOwners {
+public:
+    explicit RemoteOwnerTable(const Course& course);
+    std::string StudentOf(std::string_view remoteId) const override;
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    // remote key -> student; looked up by a key that is no string of its own
+    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> owners_;
+};
 
 }  // namespace velmora
