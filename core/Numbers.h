@@ -23,6 +23,11 @@ std::string NumberTextGeneral(double value, bool padded);
 // The same texts appended straight to out (the writers build whole files this way).
 void AppendPaddedNumber(std::string& out, double value);
 void AppendPlainNumber(std::string& out, double value);
+// The longest of these texts (a sign, 15 digits, a point, an exponent, two spaces, with room).
+inline constexpr std::size_t kMaxNumberText = 40;
+// Writes the text of PaddedNumber (padded) or PlainNumber at out, which has room for
+// kMaxNumberText characters; returns the end of the text.
+char* WriteNumberText(char* out, double value, bool padded);
 
 // Is the text (surrounded by spaces allowed) a decimal number: optional sign, digits with an
 // optional "." and optional exponent. Empty or blank text is not numeric.

@@ -290,20 +290,56 @@ std::string CourseRemoteOwners::StudentOf(std::string_view remoteId) const {
     return FindStudentByRemote(course_, remoteId);
 }
 
+namespace {
+
+// FNV-1a: remote keys are a few characters long.
+uint32_t KeyHash(std::string_view key) {
+    uint32_t h = 2166136261u;
+    for (const char c : key) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+}  // namespace
+
 RemoteOwnerTable::RemoteOwnerTable(const Course& course) {
     const int count = std::min<int>(course.RegistrationCount,
                                     static_cast<int>(course.Registrations.size()) - 1);
-    owners_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(std::max(count, 0))) size *= 2;
+    slots_.resize(size);
+    keys_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    students_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    const std::size_t mask = size - 1;
     // The first registration of a remote wins, as in the table's own lookup.
-    for (int i = 1; i <= count; ++i)
-        owners_.try_emplace(RemoteKey(course.Registrations[i].RemoteID),
-                            course.Registrations[i].StudentID);
+    for (int i = 1; i <= count; ++i) {
+        std::string key = RemoteKey(course.Registrations[i].RemoteID);
+        if (Find(key) != nullptr) continue;
+        const uint32_t hash = KeyHash(key);
+        std::size_t at = hash & mask;
+        while (slots_[at].entry != 0) at = (at + 1) & mask;
+        keys_.push_back(std::move(key));
+        students_.push_back(course.Registrations[i].StudentID);
+        slots_[at] = {hash, static_cast<uint32_t>(keys_.size())};
+    }
+}
+
+const std::string* RemoteOwnerTable::Find(std::string_view key) const {
+    const uint32_t hash = KeyHash(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.hash == hash && keys_[slot.entry - 1] == key) return &students_[slot.entry - 1];
+    }
+    return nullptr;
 }
 
 std::string RemoteOwnerTable::StudentOf(std::string_view remoteId) const {
     return WithRemoteKey(remoteId, [this](std::string_view key) {
-        const auto found = owners_.find(key);
-        return found != owners_.end() ? found->second : std::string();
+        const std::string* student = Find(key);
+        return student != nullptr ? *student : std::string();
     });
 }
 

@@ -3,8 +3,9 @@
 
 #include <filesystem>
 #include <string>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/Course.h"
 
@@ -41,21 +42,23 @@ private:
 
 // A copy of the course's registrations taken once, each registration's lookup key computed once,
 // for loading or rewriting every session: it never changes afterwards, so any number of worker
-// threads may ask it at once while the course's own tables stay with the window's thread.
+// threads may ask it at once while the course's own tables stay with the window's thread. The
+// keys sit side by side in one small open-addressed table, so a lookup costs one hash and
+// mostly one probe even while the session being read pushes everything else out of the cache.
 class RemoteOwnerTable : public RemoteOwners {
 public:
     explicit RemoteOwnerTable(const Course& course);
     std::string StudentOf(std::string_view remoteId) const override;
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const {
-            return std::hash<std::string_view>{}(key);
-        }
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t entry = 0;  // 1 + index into keys_ and students_; 0 = free
     };
-    // remote key -> student; looked up by a key that is no string of its own
-    std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> owners_;
+    const std::string* Find(std::string_view key) const;
+    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::vector<std::string> keys_;
+    std::vector<std::string> students_;
 };
 
 }  // namespace velmora

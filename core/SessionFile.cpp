@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "core/Files.h"
@@ -274,6 +275,8 @@ std::string_view LetterOf(int16_t code) {
 const char* const kQuestionTitles =
     "Score   ,  Final Answer Time, Number of Attempts, First Response,  Time ";
 const char* const kGroupFillers = ", , , ,";
+// The most one question group of a vote line takes: two letters, four numbers, six separators.
+constexpr std::size_t kGroupRoom = 2 + 4 * kMaxNumberText + 6 * 3;
 
 double PointsFor(const QuestionRec& q, int16_t code) {
     return code >= 0 && code <= 6 ? q.Points[static_cast<size_t>(code)] : 0.0;
@@ -508,6 +511,7 @@ void AppendSessionFileText(std::string& out, LoadedSession& s, const RemoteOwner
 
     // Vote lines, with raw points: every question counts, no cap, no participation.
     std::string id;
+    std::vector<char> line;
     for (int r = 1; r <= s.VoteRecCount; ++r) {
         if (!written[static_cast<size_t>(r)]) continue;
         VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
@@ -550,22 +554,31 @@ void AppendSessionFileText(std::string& out, LoadedSession& s, const RemoteOwner
         AppendPaddedNumber(out, total.Score);
         out += ',';
 
+        // The question groups, written straight into a line buffer and appended at once.
+        const std::size_t room = static_cast<std::size_t>(qc) * kGroupRoom;
+        if (line.size() < room) line.resize(room);
+        char* p = line.data();
+        const auto put = [&p](std::string_view text) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+        };
         for (int q = 1; q <= qc; ++q) {
             const VoteAnswer& a = rec.Answers[static_cast<size_t>(q)];
             const bool anonymous = question(q).Anonymous;
-            out += anonymous ? std::string_view("X") : LetterOf(a.Response);
-            out += " , ";
-            AppendPaddedNumber(out, a.Score);
-            out += " , ";
-            AppendPaddedNumber(out, a.FinalAnswerTime);
-            out += " , ";
-            AppendPaddedNumber(out, a.Attempts);
-            out += " , ";
-            out += anonymous ? std::string_view("X") : LetterOf(a.FirstResponse);
-            out += " , ";
-            AppendPaddedNumber(out, a.Time);
-            out += " , ";
+            put(anonymous ? std::string_view("X") : LetterOf(a.Response));
+            put(" , ");
+            p = WriteNumberText(p, a.Score, true);
+            put(" , ");
+            p = WriteNumberText(p, a.FinalAnswerTime, true);
+            put(" , ");
+            p = WriteNumberText(p, a.Attempts, true);
+            put(" , ");
+            put(anonymous ? std::string_view("X") : LetterOf(a.FirstResponse));
+            put(" , ");
+            p = WriteNumberText(p, a.Time, true);
+            put(" , ");
         }
+        out.append(line.data(), static_cast<std::size_t>(p - line.data()));
     }
 }
 
