@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+#include "core/Limits.h"
+#include "core/Numbers.h"
+#include "core/Text.h"
 
 namespace velmora::bench {
 
@@ -41,33 +45,16 @@ bool ReadWhole(const fs::path& path, std::string& buffer, std::size_t& size) {
     return true;
 }
 
-std::string_view TrimSpaces(std::string_view field) {
-    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    return field;
-}
-
-// Calls onField(field, isLast) for each field of each line, onLine() after each line: lines
-// found with memchr, fields by one pass over the line's bytes.
+// Calls onField(field, isLast) for each field of each line, onLine() after each line.
 template <class OnField, class OnLine>
 void ParseText(std::string_view text, OnField onField, OnLine onLine) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* cr =
-            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        const char* const lineEnd = cr ? cr : end;
-        const char* field = p;
-        for (const char* c = p; c < lineEnd; ++c) {
-            if (*c != ',') continue;
-            onField(std::string_view(field, static_cast<std::size_t>(c - field)), false);
-            field = c + 1;
-        }
-        onField(std::string_view(field, static_cast<std::size_t>(lineEnd - field)), true);
+    std::vector<std::string_view> fields;
+    std::string scratch;
+    LineReader lines(text);
+    for (std::string_view line; lines.Next(line);) {
+        const int last = SplitCSVFields(line, fields, kSessionFieldBound, scratch);
+        for (int i = 0; i <= last; ++i) onField(fields[static_cast<std::size_t>(i)], i == last);
         onLine();
-        p = lineEnd;
-        if (p < end && *p == '\r') ++p;
-        if (p < end && *p == '\n') ++p;
     }
 }
 
@@ -103,10 +90,8 @@ double ParseFloorSeconds(const std::vector<fs::path>& files, int threads) {
         ParseText(
             std::string_view(buffer.data(), size),
             [&](std::string_view field, bool) {
-                const std::string_view t = TrimSpaces(field);
                 double v = 0;
-                if (!t.empty() && std::from_chars(t.data(), t.data() + t.size(), v).ec == std::errc())
-                    sum += v;
+                if (ReadFieldNumber(field, v)) sum += v;
             },
             [] {});
         sink = sink + sum;
@@ -126,14 +111,10 @@ double RewriteFloorSeconds(const std::vector<fs::path>& files, const fs::path& o
             ParseText(
                 std::string_view(buffer.data(), size),
                 [&](std::string_view field, bool last) {
-                    const std::string_view t = TrimSpaces(field);
                     double v = 0;
-                    const auto read = std::from_chars(t.data(), t.data() + t.size(), v);
-                    if (!t.empty() && read.ec == std::errc() && read.ptr == t.data() + t.size()) {
-                        char number[32];
-                        out += ' ';
-                        out.append(number, std::to_chars(number, number + sizeof number, v).ptr);
-                        out += ' ';
+                    if (ReadFieldNumber(field, v)) {
+                        char number[kMaxNumberText];
+                        out.append(number, WriteNumberText(number, v, true));
                     } else {
                         out += field;
                     }

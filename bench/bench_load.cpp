@@ -4,9 +4,11 @@
 //
 //   velmora_bench [--threads N]                 the synthetic courses, then the further commands
 //   velmora_bench --course DIR [--threads N] [--rounds R]
-//                                               loads and rewrites DIR (R times, medians) and
-//                                               prints one line of key=value figures, with the
-//                                               floors of a minimal parser measured in the run
+//                                               loads and rewrites DIR (R times, medians; the
+//                                               first load apart as load_first_s) and prints one
+//                                               line of key=value figures, with the floors of a
+//                                               minimal parser (bench/ParseFloor.h) measured in
+//                                               the same run
 // --threads N forces the worker pool of loading and rewriting to N threads (1: sequential).
 //
 // Exits non-zero only when something fails (a course cannot be written, a child crashes); slow
@@ -377,11 +379,18 @@ int RunGivenCourse(const BenchOptions& options) {
     }
     const fs::path floorFolder = options.Course / ".velmora-bench-floor";
 
+    // Each floor runs twice in a child of its own and the second pass counts: warm, as the
+    // loader is from its second round on (its first, cold round is printed apart).
+    const auto warm = [](const std::function<double()>& floor) {
+        return SecondsInChild([&] {
+            floor();
+            return floor();
+        });
+    };
     std::vector<double> load, rewrite, parse1, parseN, rewrite1, rewriteN;
     for (int round = 0; round < options.Rounds; ++round) {
-        parse1.push_back(SecondsInChild([&] { return velmora::bench::ParseFloorSeconds(files, 1); }));
-        parseN.push_back(
-            SecondsInChild([&] { return velmora::bench::ParseFloorSeconds(files, floorThreads); }));
+        parse1.push_back(warm([&] { return velmora::bench::ParseFloorSeconds(files, 1); }));
+        parseN.push_back(warm([&] { return velmora::bench::ParseFloorSeconds(files, floorThreads); }));
 
         auto start = std::chrono::steady_clock::now();
         velmora::LoadSessionData(*course);
@@ -391,19 +400,19 @@ int RunGivenCourse(const BenchOptions& options) {
         velmora::UpdateLectures(*course, "", "", false, true);
         rewrite.push_back(SecondsSince(start));
 
-        rewrite1.push_back(SecondsInChild(
-            [&] { return velmora::bench::RewriteFloorSeconds(files, floorFolder, 1); }));
-        rewriteN.push_back(SecondsInChild(
+        rewrite1.push_back(
+            warm([&] { return velmora::bench::RewriteFloorSeconds(files, floorFolder, 1); }));
+        rewriteN.push_back(warm(
             [&] { return velmora::bench::RewriteFloorSeconds(files, floorFolder, floorThreads); }));
     }
     std::error_code ec;
     fs::remove_all(floorFolder, ec);
 
     std::printf("sessions=%d students=%d mb=%.1f threads=%d rounds=%d load_s=%.3f rewrite_s=%.3f "
-                "peak_mb=%.1f floor_threads=%d floor_load_1_s=%.3f floor_load_n_s=%.3f "
-                "floor_rewrite_1_s=%.3f floor_rewrite_n_s=%.3f messages=%d\n",
+                "peak_mb=%.1f load_first_s=%.3f floor_threads=%d floor_load_1_s=%.3f "
+                "floor_load_n_s=%.3f floor_rewrite_1_s=%.3f floor_rewrite_n_s=%.3f messages=%d\n",
                 course->SessionCount, course->StudentCount, megabytes, threads, options.Rounds,
-                Median(load), Median(rewrite), static_cast<double>(PeakKb()) / 1024.0,
+                Median(load), Median(rewrite), static_cast<double>(PeakKb()) / 1024.0, load[0],
                 floorThreads, Median(parse1), Median(parseN), Median(rewrite1), Median(rewriteN),
                 messages.shown);
     if (messages.shown > 0) std::printf("first message: %s\n", messages.first.c_str());

@@ -266,8 +266,11 @@ fs::path ResolveExisting(const fs::path& path) {
     return ResolveComponents(path.root_path(), ComponentsOf(path.relative_path()));
 }
 
-ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, std::string& buffer,
-                        std::size_t& size) {
+namespace {
+
+template <class Buffer>
+ReadStatus ReadInto(const fs::path& path, unsigned long long maxBytes, Buffer& buffer,
+                    std::size_t& size) {
     size = 0;
     if (path.empty()) return ReadStatus::Missing;
     const fs::path resolved = ResolveExisting(path);
@@ -289,7 +292,7 @@ ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, std::
         if (buffer.capacity() < expected) {
             // Exactly what is needed, with a little room for a slightly larger next file when
             // the buffer is being reused (a string's own growth would double it).
-            std::string fresh;
+            Buffer fresh;
             fresh.reserve(buffer.empty() ? expected : expected + expected / 16);
             buffer.swap(fresh);
         }
@@ -316,10 +319,17 @@ ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, std::
     return ReadStatus::Ok;
 }
 
+}  // namespace
+
+ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, TextBuffer& buffer,
+                        std::size_t& size) {
+    return ReadInto(path, maxBytes, buffer, size);
+}
+
 FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes) {
     FileContent result;
     std::size_t size = 0;
-    result.status = ReadFileInto(path, maxBytes, result.bytes, size);
+    result.status = ReadInto(path, maxBytes, result.bytes, size);
     if (result.ok())
         result.bytes.resize(size);
     else

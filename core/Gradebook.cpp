@@ -276,20 +276,33 @@ std::string MultipleRemoteWarningText(const Course& course) {
 constexpr unsigned long long kPoolMemoryBytes = 80 * kMiB;
 constexpr unsigned long long kWorkerBytesPerFileByte = 3;
 
-// The pool for these files: the course's own setting, else one worker per core within the
-// memory the workers may hold.
-int PoolThreads(const Course& course, const std::vector<std::filesystem::path>& files) {
-    if (course.SessionThreads > 0) return course.SessionThreads;
-    unsigned long long largest = 0;
-    for (const std::filesystem::path& file : files) {
+// The session files a pool works on, the largest one's size, and the pool's size: the course's
+// own setting, else one worker per core within the memory the workers may hold.
+struct PoolPlan {
+    std::vector<std::filesystem::path> Paths;
+    std::size_t LargestFile = 0;
+    int Threads = 1;
+};
+
+PoolPlan PlanPool(const Course& course, std::vector<std::filesystem::path> paths) {
+    PoolPlan plan;
+    plan.Paths = std::move(paths);
+    for (const std::filesystem::path& file : plan.Paths) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(file, ec);
-        if (!ec) largest = std::max<unsigned long long>(largest, size);
+        if (!ec && size <= kMaxSessionFileBytes)
+            plan.LargestFile = std::max(plan.LargestFile, static_cast<std::size_t>(size));
     }
-    const unsigned long long perWorker = std::max(1ULL, largest * kWorkerBytesPerFileByte);
-    const auto byMemory = static_cast<int>(
-        std::clamp<unsigned long long>(kPoolMemoryBytes / perWorker, 1, kMaxPoolThreads));
-    return std::min(DefaultPoolThreads(), byMemory);
+    if (course.SessionThreads > 0) {
+        plan.Threads = course.SessionThreads;
+    } else {
+        const unsigned long long perWorker =
+            std::max<unsigned long long>(1, plan.LargestFile * kWorkerBytesPerFileByte);
+        const auto byMemory = static_cast<int>(
+            std::clamp<unsigned long long>(kPoolMemoryBytes / perWorker, 1, kMaxPoolThreads));
+        plan.Threads = std::min(DefaultPoolThreads(), byMemory);
+    }
+    return plan;
 }
 
 // Sessions started ahead of the one being merged, per worker: enough to keep every worker busy
@@ -299,7 +312,12 @@ constexpr int kItemsAheadPerThread = 2;
 // A worker's tables and file buffer, kept from one session to the next.
 struct SessionWorker {
     LoadedSession Session;
-    std::string Buffer;  // the file as read, then (for a rewrite) the file as written
+    TextBuffer Buffer;  // the file as read, then (for a rewrite) the file as written
+
+    // Sizes the buffer once for the largest file, so that it is never grown (and copied) later.
+    void Prepare(const PoolPlan& plan) {
+        if (Buffer.capacity() == 0) Buffer.reserve(plan.LargestFile + 1);
+    }
 };
 
 // One session as a worker left it for loading: the read, and what the gradebook takes of it.
@@ -308,18 +326,18 @@ struct LoadedSessionFile {
     bool HasSession = false;
     std::string Name;
     std::vector<SessionVote> Votes;
-    // The last session's tables, which stay loaded afterwards as a loop over the files leaves them.
+    // The last file's tables, which stay loaded afterwards as a loop over the files leaves them.
     std::unique_ptr<LoadedSession> Tables;
 };
 
 // Reads (and, when it holds a session, scores) the file into session; the read's status.
 ReadStatus ReadAndScore(const std::filesystem::path& path, LoadedSession& session,
-                        std::string& buffer, const RemoteOwners& owners,
+                        TextBuffer& buffer, const RemoteOwners& owners,
                         int16_t participationRule) {
     std::size_t size = 0;
     const ReadStatus status = ReadFileInto(path, kMaxSessionFileBytes, buffer, size);
     if (status == ReadStatus::Ok)
-        ReadSessionText(session, std::string_view(buffer).substr(0, size), owners);
+        ReadSessionText(session, std::string_view(buffer.data(), size), owners);
     else
         ClearSession(session);
     if (session.QuestionCount > 0) ComputeSessionScores(session, participationRule);
@@ -367,7 +385,7 @@ int SessionPoolThreads(const Course& course) {
     const std::filesystem::path folder = SessionDataFolder(course);
     std::vector<std::filesystem::path> paths;
     for (const std::string& name : ListSessionFiles(course).Names) paths.push_back(folder / name);
-    return PoolThreads(course, paths);
+    return PlanPool(course, std::move(paths)).Threads;
 }
 
 void LoadSessionData(Course& course) {
@@ -398,16 +416,16 @@ void LoadSessionData(Course& course) {
     // Workers read, parse and score the files, each into tables of its own, reading only these
     // copies of what they need of the course; the gradebook, messages and progress stay on this
     // thread, which merges the sessions strictly in file order.
-    std::vector<std::filesystem::path> paths;
-    for (const std::string& name : listing.Names) paths.push_back(folder / name);
+    std::vector<std::filesystem::path> names;
+    for (const std::string& name : listing.Names) names.push_back(folder / name);
+    const PoolPlan plan = PlanPool(course, std::move(names));
+    const std::vector<std::filesystem::path>& paths = plan.Paths;
     const RemoteOwnerTable owners(course);
     const int16_t rule = ParticipationRule(course);
-    const int threads = PoolThreads(course, paths);
     const auto work = [&](int index, SessionWorker& worker) {
         LoadedSessionFile file;
-        const bool last = index == count - 1;
-        if (last) file.Tables = std::make_unique<LoadedSession>();
-        LoadedSession& session = last ? *file.Tables : worker.Session;
+        LoadedSession& session = worker.Session;
+        worker.Prepare(plan);
         file.Status = ReadAndScore(paths[static_cast<std::size_t>(index)], session,
                                    worker.Buffer, owners, rule);
         if (session.QuestionCount > 0) {
@@ -415,6 +433,8 @@ void LoadSessionData(Course& course) {
             file.Name = session.Questions.empty() ? std::string() : session.Questions[0].Name;
             CollectVotes(session, file.Votes);
         }
+        // The last file is the worker's last: its tables go as they are.
+        if (index == count - 1) file.Tables = std::make_unique<LoadedSession>(std::move(session));
         return file;
     };
     const auto take = [&](int index, LoadedSessionFile& file) {
@@ -432,8 +452,8 @@ void LoadSessionData(Course& course) {
         course.SessionNames[k] = file.Name;
         MergeVotes(course, k, file.Votes, state);
     };
-    RunInOrder<SessionWorker, LoadedSessionFile>(count, threads, threads * kItemsAheadPerThread,
-                                                 work, take);
+    RunInOrder<SessionWorker, LoadedSessionFile>(count, plan.Threads,
+                                                 plan.Threads * kItemsAheadPerThread, work, take);
 
     DrawBar(course, count, count);
     ShowProgress(course, "Adding Unregistered Students..");
@@ -562,21 +582,21 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
 
         const std::filesystem::path folder = SessionDataFolder(course);
         const int count = std::clamp(course.SessionCount, 0, kMaxSessions);
-        std::vector<std::filesystem::path> paths;
-        for (int i = 1; i <= count; ++i) paths.push_back(folder / course.SessionFiles[i]);
+        std::vector<std::filesystem::path> files;
+        for (int i = 1; i <= count; ++i) files.push_back(folder / course.SessionFiles[i]);
+        const PoolPlan plan = PlanPool(course, std::move(files));
+        const std::vector<std::filesystem::path>& paths = plan.Paths;
 
         // Each session is read, scored and written through the safe replace on a worker; the
         // progress advances here as sessions finish, in order, and failures are told afterwards.
         const RemoteOwnerTable owners(course);
         const int16_t rule = ParticipationRule(course);
         const std::filesystem::path root = course.CoursePath;
-        const int threads = PoolThreads(course, paths);
         std::vector<std::pair<std::size_t, RewrittenSession>> failures;
         const auto work = [&](int index, SessionWorker& worker) {
             RewrittenSession done;
-            const bool last = index == count - 1;
-            if (last) done.Tables = std::make_unique<LoadedSession>();
-            LoadedSession& session = last ? *done.Tables : worker.Session;
+            LoadedSession& session = worker.Session;
+            worker.Prepare(plan);
             const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
             done.Status = ReadAndScore(path, session, worker.Buffer, owners, rule);
             if (session.QuestionCount <= 0) {
@@ -593,6 +613,8 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
                 if (done.Write != WriteStatus::Ok)
                     done.Result = RewrittenSession::Outcome::WriteFailed;
             }
+            // The last session is the worker's last: its tables go as they are.
+            if (index == count - 1) done.Tables = std::make_unique<LoadedSession>(std::move(session));
             return done;
         };
         const auto take = [&](int index, RewrittenSession& done) {
@@ -608,8 +630,8 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
                 done.Result != RewrittenSession::Outcome::Written)
                 failures.emplace_back(static_cast<std::size_t>(index), std::move(done));
         };
-        RunInOrder<SessionWorker, RewrittenSession>(count, threads,
-                                                    threads * kItemsAheadPerThread, work, take);
+        RunInOrder<SessionWorker, RewrittenSession>(count, plan.Threads,
+                                                    plan.Threads * kItemsAheadPerThread, work, take);
 
         // Every session not written, in session order, with its own message.
         for (const auto& [index, done] : failures) {

@@ -231,7 +231,8 @@ int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields
 
 // Session and question names go between double quotes on one line: characters that would
 // end the quoting or the line are left out.
-void AppendQuotable(std::string& out, std::string_view name) {
+template <class Text>
+void AppendQuotable(Text& out, std::string_view name) {
     for (char c : name) {
         if (c != '"' && c != '\r' && c != '\n') out += c;
     }
@@ -245,7 +246,8 @@ std::string QuotableName(std::string_view name) {
 }
 
 // A value written without quotes: no separator, quote or line break may split its line.
-void AppendUnquoted(std::string& out, std::string_view value) {
+template <class Text>
+void AppendUnquoted(Text& out, std::string_view value) {
     for (char c : value) {
         if (c != ',' && c != '"' && c != '\r' && c != '\n') out += c;
     }
@@ -270,6 +272,11 @@ std::string_view LetterOf(int16_t code) {
         default:
             return "";
     }
+}
+
+void AppendNumber(TextBuffer& out, double value, bool padded) {
+    char text[kMaxNumberText];
+    out.append(text, static_cast<std::size_t>(WriteNumberText(text, value, padded) - text));
 }
 
 const char* const kQuestionTitles =
@@ -393,15 +400,15 @@ std::string AnswerLetter(int16_t code) { return std::string(LetterOf(code)); }
 
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes) {
-    std::string out;
+    TextBuffer out;
     out.reserve(static_cast<size_t>(course.Session.VoteRecCount + kHeaderLines) *
                 (64 + static_cast<size_t>(std::max(course.Session.QuestionCount, 0)) * 48));
     AppendSessionFileText(out, course.Session, CourseRemoteOwners(course), remoteId, clearStudent,
                           deleteVotes);
-    return out;
+    return std::string(out.data(), out.size());
 }
 
-void AppendSessionFileText(std::string& out, LoadedSession& s, const RemoteOwners& owners,
+void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners& owners,
                            std::string_view remoteId, std::string_view clearStudent,
                            bool deleteVotes) {
     FitSessionTables(s);
@@ -412,14 +419,14 @@ void AppendSessionFileText(std::string& out, LoadedSession& s, const RemoteOwner
 
     // Line 1. Min Correct is always written back as 0.
     out += "Scoring,  Performance = ";
-    AppendPaddedNumber(out, s.PerfMaxPoints);
+    AppendNumber(out, s.PerfMaxPoints, true);
     out += ", Participation = ";
-    AppendPaddedNumber(out, s.ParticipationPoints);
+    AppendNumber(out, s.ParticipationPoints, true);
     s.MinCorrect = 0;
     out += ", Min Reply = ";
-    AppendPaddedNumber(out, s.MinReply);
+    AppendNumber(out, s.MinReply, true);
     out += ", Min Correct = ";
-    AppendPaddedNumber(out, s.MinCorrect);
+    AppendNumber(out, s.MinCorrect, true);
     out += ",\"";
     AppendQuotable(out, s.Questions[0].Name);
     out += '"';
@@ -457,7 +464,7 @@ void AppendSessionFileText(std::string& out, LoadedSession& s, const RemoteOwner
     out += "\r\nCorrect Answer, ,";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        AppendPlainNumber(out, question(q).CorrectAnswer);
+        AppendNumber(out, question(q).CorrectAnswer, false);
         out += ',';
         out += kGroupFillers;
     }
@@ -494,15 +501,15 @@ void AppendSessionFileText(std::string& out, LoadedSession& s, const RemoteOwner
         for (int q = 1; q <= qc; ++q) {
             QuestionRec& rec = question(q);
             if (rec.Anonymous) {
-                AppendPaddedNumber(out, rec.ResponseCount[static_cast<size_t>(k)]);
+                AppendNumber(out, rec.ResponseCount[static_cast<size_t>(k)], true);
                 out += ",0,";
                 rec.Points[static_cast<size_t>(k)] = 0;
             } else {
                 const int count = counts[static_cast<size_t>(q) * 8 + static_cast<size_t>(k)];
                 rec.ResponseCount[static_cast<size_t>(k)] = static_cast<int16_t>(count);
-                AppendPaddedNumber(out, count);
+                AppendNumber(out, count, true);
                 out += ',';
-                AppendPaddedNumber(out, rec.Points[static_cast<size_t>(k)]);
+                AppendNumber(out, rec.Points[static_cast<size_t>(k)], true);
                 out += ',';
             }
             out += kGroupFillers;
@@ -551,7 +558,7 @@ void AppendSessionFileText(std::string& out, LoadedSession& s, const RemoteOwner
             }
             out += ',';
         }
-        AppendPaddedNumber(out, total.Score);
+        AppendNumber(out, total.Score, true);
         out += ',';
 
         // The question groups, written straight into a line buffer and appended at once.

@@ -8,6 +8,7 @@
 
 #include "core/Course.h"
 #include "core/Registrations.h"
+#include "core/TextBuffer.h"
 
 namespace velmora {
 
@@ -41,7 +42,7 @@ bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::str
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes);
 // The same content of any scored session, appended to out (numbers formatted straight into it).
-void AppendSessionFileText(std::string& out, LoadedSession& session, const RemoteOwners& owners,
+void AppendSessionFileText(TextBuffer& out, LoadedSession& session, const RemoteOwners& owners,
                            std::string_view remoteId, std::string_view clearStudent,
                            bool deleteVotes);
 // The messages of a session that is not written back: one cut short on reading, and one that
