@@ -16,6 +16,7 @@
 #include "core/Limits.h"
 #include "core/Numbers.h"
 #include "core/Text.h"
+#include "core/TextBuffer.h"
 
 namespace velmora::bench {
 
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The whole file into buffer (kept between files); false when it cannot be read.
-bool ReadWhole(const fs::path& path, std::string& buffer, std::size_t& size) {
+bool ReadWhole(const fs::path& path, TextBuffer& buffer, std::size_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
@@ -64,8 +65,8 @@ double TimeOnThreads(const std::vector<fs::path>& files, int threads, Job job) {
     const auto start = std::chrono::steady_clock::now();
     std::atomic<std::size_t> next{0};
     const auto worker = [&] {
-        std::string buffer;
-        std::string out;
+        TextBuffer buffer;
+        TextBuffer out;
         for (std::size_t i = next++; i < files.size(); i = next++) job(files[i], buffer, out);
     };
     if (threads <= 1) {
@@ -83,7 +84,7 @@ std::atomic<double> sink{0};
 }  // namespace
 
 double ParseFloorSeconds(const std::vector<fs::path>& files, int threads) {
-    return TimeOnThreads(files, threads, [](const fs::path& path, std::string& buffer, std::string&) {
+    return TimeOnThreads(files, threads, [](const fs::path& path, TextBuffer& buffer, TextBuffer&) {
         std::size_t size = 0;
         if (!ReadWhole(path, buffer, size)) return;
         double sum = 0;
@@ -104,7 +105,7 @@ double RewriteFloorSeconds(const std::vector<fs::path>& files, const fs::path& o
     const int dirfd = ::open(outFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) throw std::runtime_error("cannot open " + outFolder.string());
     const double seconds =
-        TimeOnThreads(files, threads, [&](const fs::path& path, std::string& buffer, std::string& out) {
+        TimeOnThreads(files, threads, [&](const fs::path& path, TextBuffer& buffer, TextBuffer& out) {
             std::size_t size = 0;
             if (!ReadWhole(path, buffer, size)) return;
             out.clear();

@@ -15,6 +15,7 @@
 // figures or unexpected totals are printed, never fatal.
 
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,36 @@ long PeakKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The peak of the resident memory since the last ResetPeak (Linux: VmHWM, reset through
+// clear_refs), so that the floors measured between the loader's rounds do not count; the
+// process's lifetime peak where that cannot be done.
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+long PeakSinceResetKb() {
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+        }
+        std::fclose(f);
+    }
+    return kb >= 0 ? kb : PeakKb();
+}
+
+// CPU seconds of this process so far (all its threads): less shaken than wall time by whatever
+// else the machine runs.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -280,35 +311,6 @@ bool RunInChild(const BenchCase& bench, int threads, BenchResult& result) {
     return true;
 }
 
-// Runs fn in a child process and returns what it returns (a negative value when it failed), so
-// that its memory counts neither for the caller's peak nor against it.
-double SecondsInChild(const std::function<double()>& fn) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        close(fds[0]);
-        double seconds = -1;
-        try {
-            seconds = fn();
-        } catch (const std::exception&) {
-            seconds = -1;
-        }
-        const ssize_t written = write(fds[1], &seconds, sizeof seconds);
-        close(fds[1]);
-        _exit(written == static_cast<ssize_t>(sizeof seconds) ? 0 : 1);
-    }
-    close(fds[1]);
-    double seconds = -1;
-    if (read(fds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return seconds;
-}
-
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -379,42 +381,47 @@ int RunGivenCourse(const BenchOptions& options) {
     }
     const fs::path floorFolder = options.Course / ".velmora-bench-floor";
 
-    // Each floor runs twice in a child of its own and the second pass counts: warm, as the
-    // loader is from its second round on (its first, cold round is printed apart).
-    const auto warm = [](const std::function<double()>& floor) {
-        return SecondsInChild([&] {
-            floor();
-            return floor();
-        });
+    // The floors run in this process, between the loader's own rounds: a child process would
+    // leave every page of this one to be copied on its next write, slowing the loader down. The
+    // peak is taken over the loader's rounds alone.
+    const auto cpuOf = [](const std::function<void()>& run) {
+        const double cpu = CpuSeconds();
+        run();
+        return CpuSeconds() - cpu;
     };
-    std::vector<double> load, rewrite, parse1, parseN, rewrite1, rewriteN;
+    std::vector<double> load, loadCpu, rewrite, parse1, parse1Cpu, parseN, rewrite1, rewriteN;
+    long peakKb = 0;  // of the loader's rounds
     for (int round = 0; round < options.Rounds; ++round) {
-        parse1.push_back(warm([&] { return velmora::bench::ParseFloorSeconds(files, 1); }));
-        parseN.push_back(warm([&] { return velmora::bench::ParseFloorSeconds(files, floorThreads); }));
+        parse1.push_back(velmora::bench::ParseFloorSeconds(files, 1));
+        parse1Cpu.push_back(cpuOf([&] { velmora::bench::ParseFloorSeconds(files, 1); }));
+        parseN.push_back(velmora::bench::ParseFloorSeconds(files, floorThreads));
 
+        ResetPeak();
+        const double cpu = CpuSeconds();
         auto start = std::chrono::steady_clock::now();
         velmora::LoadSessionData(*course);
         load.push_back(SecondsSince(start));
+        loadCpu.push_back(CpuSeconds() - cpu);
 
         start = std::chrono::steady_clock::now();
         velmora::UpdateLectures(*course, "", "", false, true);
         rewrite.push_back(SecondsSince(start));
+        peakKb = std::max(peakKb, PeakSinceResetKb());
 
-        rewrite1.push_back(
-            warm([&] { return velmora::bench::RewriteFloorSeconds(files, floorFolder, 1); }));
-        rewriteN.push_back(warm(
-            [&] { return velmora::bench::RewriteFloorSeconds(files, floorFolder, floorThreads); }));
+        rewrite1.push_back(velmora::bench::RewriteFloorSeconds(files, floorFolder, 1));
+        rewriteN.push_back(velmora::bench::RewriteFloorSeconds(files, floorFolder, floorThreads));
     }
     std::error_code ec;
     fs::remove_all(floorFolder, ec);
 
     std::printf("sessions=%d students=%d mb=%.1f threads=%d rounds=%d load_s=%.3f rewrite_s=%.3f "
-                "peak_mb=%.1f load_first_s=%.3f floor_threads=%d floor_load_1_s=%.3f "
-                "floor_load_n_s=%.3f floor_rewrite_1_s=%.3f floor_rewrite_n_s=%.3f messages=%d\n",
+                "peak_mb=%.1f load_first_s=%.3f load_cpu_s=%.3f floor_threads=%d "
+                "floor_load_1_s=%.3f floor_load_1_cpu_s=%.3f floor_load_n_s=%.3f "
+                "floor_rewrite_1_s=%.3f floor_rewrite_n_s=%.3f messages=%d\n",
                 course->SessionCount, course->StudentCount, megabytes, threads, options.Rounds,
-                Median(load), Median(rewrite), static_cast<double>(PeakKb()) / 1024.0, load[0],
-                floorThreads, Median(parse1), Median(parseN), Median(rewrite1), Median(rewriteN),
-                messages.shown);
+                Median(load), Median(rewrite), static_cast<double>(peakKb) / 1024.0, load[0],
+                Median(loadCpu), floorThreads, Median(parse1), Median(parse1Cpu), Median(parseN),
+                Median(rewrite1), Median(rewriteN), messages.shown);
     if (messages.shown > 0) std::printf("first message: %s\n", messages.first.c_str());
     return 0;
 }

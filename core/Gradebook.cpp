@@ -316,7 +316,8 @@ struct SessionWorker {
 
     // Sizes the buffer once for the largest file, so that it is never grown (and copied) later.
     void Prepare(const PoolPlan& plan) {
-        if (Buffer.capacity() == 0) Buffer.reserve(plan.LargestFile + 1);
+        const std::size_t room = plan.LargestFile + 1;  // the read that finds the end needs one more
+        if (Buffer.empty() && Buffer.capacity() < room) Buffer.reserve(room);
     }
 };
 
@@ -626,20 +627,20 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
             ShowProgress(course, text);
             DrawBar(course, i, count);
             if (done.Tables) course.Session = std::move(*done.Tables);
-            if (done.Status == ReadStatus::TooLarge ||
-                done.Result != RewrittenSession::Outcome::Written)
+            if (done.Result != RewrittenSession::Outcome::Written)
                 failures.emplace_back(static_cast<std::size_t>(index), std::move(done));
         };
         RunInOrder<SessionWorker, RewrittenSession>(count, plan.Threads,
                                                     plan.Threads * kItemsAheadPerThread, work, take);
 
-        // Every session not written, in session order, with its own message.
+        // Every session not written, in session order, with its own message (after the one of a
+        // file too large to read).
         for (const auto& [index, done] : failures) {
             const std::filesystem::path& path = paths[index];
             ReportReadStatus(course, path, kMaxSessionFileBytes, done.Status);
             switch (done.Result) {
                 case RewrittenSession::Outcome::Written:
-                    continue;
+                    break;
                 case RewrittenSession::Outcome::NotRead:
                     ShowMessage(course, UnableToStoreMessage(path), "", MsgIcon::None);
                     break;

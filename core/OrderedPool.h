@@ -4,6 +4,10 @@
 // so whatever the caller does with the results (merging into the course tables, messages,
 // progress) happens on its own thread exactly as a loop over the items would do it.
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -20,8 +24,14 @@ namespace velmora {
 // and the merging thread set the pace, and every worker holds a file in memory).
 inline constexpr int kMaxPoolThreads = 16;
 inline int DefaultPoolThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(cores), 1, kMaxPoolThreads);
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+    // The cores this process may run on (a container or a taskset can give it fewer).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+#endif
+    return std::clamp(cores, 1, kMaxPoolThreads);
 }
 
 // Runs work(index, state) for every index 0..count-1 on up to `threads` worker threads and calls

@@ -205,27 +205,34 @@ int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields
 
     if (static_cast<int>(s.VoteRecs.size()) <= r) s.VoteRecs.resize(static_cast<size_t>(r) + 1);
     VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
-    rec.Answers.assign(static_cast<size_t>(s.QuestionCount) + 1, VoteAnswer{});
 
     rec.RemoteID.assign(VoteRemoteID(f[0]));
     rec.StudentID.assign(TrimView(f[1]));
     if (rec.StudentID.empty()) rec.StudentID = owners.StudentOf(rec.RemoteID);
     if (rec.StudentID.empty()) rec.StudentID.append(1, '#').append(rec.RemoteID);
 
-    ReadFieldNumber(f[2], rec.Answers[0].Score);
+    // Each answer is built whole and stored once; a field that is not a number leaves the
+    // value a fresh record has.
+    std::vector<VoteAnswer>& answers = rec.Answers;
+    answers.clear();
+    answers.reserve(static_cast<size_t>(s.QuestionCount) + 1);
+    VoteAnswer total;
+    ReadFieldNumber(f[2], total.Score);
+    answers.push_back(total);
 
     const int stored = std::min(groups, s.QuestionCount);
     for (int n = 1; n <= stored; ++n) {
         const int c = kFirstGroupField + kGroupWidth * (n - 1);
-        VoteAnswer& a = rec.Answers[static_cast<size_t>(n)];
-        // A field that is not a number leaves its value as it was.
+        VoteAnswer a;
         a.Response = GetAnswerCode(f[c]);
         ReadFieldNumber(f[c + 1], a.Score);
         ReadFieldNumber(f[c + 2], a.FinalAnswerTime);
         ReadFieldInt16(f[c + 3], a.Attempts);
         a.FirstResponse = GetAnswerCode(f[c + 4]);
         ReadFieldNumber(f[c + 5], a.Time);
+        answers.push_back(a);
     }
+    answers.resize(static_cast<size_t>(s.QuestionCount) + 1);  // the groups the line lacks
     return groups;
 }
 

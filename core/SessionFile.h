@@ -15,7 +15,7 @@ namespace velmora {
 // Loads a session file into course.Session. Every load starts from clean tables. A file that
 // cannot be read, or whose header does not convert, leaves QuestionCount 0.
 void LoadSessionFile(Course& course, const std::filesystem::path& path);
-// Same, from bytes already in memory (the loader and the tests use it).
+// Same, from bytes already in memory (asking the course's registrations for the students).
 void LoadSessionText(Course& course, std::string_view text);
 // Reads a session from bytes into session, asking owners for the students of remotes whose line
 // names none. Touches nothing but its arguments, so worker threads can each read a session of

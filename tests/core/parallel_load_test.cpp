@@ -405,30 +405,50 @@ TEST(ParallelRewrite, AnyNumberOfThreadsWritesTheSameBytes) {
     }
 }
 
-TEST(ParallelRewrite, AReadOnlySessionIsReportedAndTheOthersAreWritten) {
+TEST(ParallelRewrite, ASessionNotWrittenIsReportedAloneAndTheOthersAreWritten) {
     test::TempDir source;
     Generate(source.path(), 60, 8, 4);
-    const std::string readOnly = tools::GeneratedSessionFileName(3);
-    const std::string before = test::ReadBytes(source.path() / "SessionData" / readOnly);
-    const auto spoil = [&](const fs::path& folder) {
-        fs::permissions(folder / "SessionData" / readOnly, fs::perms::owner_write | fs::perms::group_write |
-                                                                fs::perms::others_write,
-                        fs::perm_options::remove);
+    const std::string spoilt = tools::GeneratedSessionFileName(3);
+    const std::string shown = "<course>/SessionData/" + spoilt;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"read-only since the load",
+         [&](const fs::path& file) {
+             fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+         },
+         {"Unable to store changes to file " + shown + " Changes not saved!"}},
+        {"grown too large to read since the load",
+         [&](const fs::path& file) { fs::resize_file(file, kMaxSessionFileBytes + 1); },
+         {"The file " + shown + " is larger than 64 MB, too large to be a course file. Velmora did "
+                                "not read it and will not change it.",
+          "Unable to store changes to file " + shown + " Changes not saved!"}},
     };
     const RewriteResult reference = Rewrite(source.path(), 0, "", "", false);
     ASSERT_TRUE(reference.allWritten);
-    for (int threads : kThreadCounts) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        const RewriteResult r = Rewrite(source.path(), threads, "", "", false, spoil);
-        EXPECT_FALSE(r.allWritten);
-        EXPECT_EQ(r.messages, std::vector<std::string>{"Unable to store changes to file <course>/SessionData/" +
-                                                       readOnly + " Changes not saved!"});
-        EXPECT_EQ(std::count(r.progress.begin(), r.progress.end(), "Lectures Updated Sucessfully"), 0);
-        for (const auto& [name, bytes] : reference.files) {
-            if (name == readOnly)
-                EXPECT_TRUE(r.files.at(name) == before);
-            else
-                EXPECT_TRUE(r.files.at(name) == bytes) << name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int threads : kThreadCounts) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            std::string before;
+            const RewriteResult r = Rewrite(source.path(), threads, "", "", false, [&](const fs::path& folder) {
+                const fs::path file = folder / "SessionData" / spoilt;
+                c.spoil(file);
+                before = test::ReadBytes(file);
+            });
+            EXPECT_FALSE(r.allWritten);
+            EXPECT_EQ(r.messages, c.messages);
+            EXPECT_EQ(std::count(r.progress.begin(), r.progress.end(), "Lectures Updated Sucessfully"), 0);
+            for (const auto& [name, bytes] : reference.files) {
+                if (name == spoilt)
+                    EXPECT_TRUE(r.files.at(name) == before);
+                else
+                    EXPECT_TRUE(r.files.at(name) == bytes) << name;
+            }
         }
     }
 }
