@@ -271,9 +271,10 @@ std::string MultipleRemoteWarningText(const Course& course) {
 }
 
 // Memory the workers of a load or a rewrite may hold together. A worker holds one session file
-// and its tables, about three times the file's size, so a course of large sessions gets fewer
-// workers (at least one) and memory stays small whatever the machine.
-constexpr unsigned long long kPoolMemoryBytes = 80 * kMiB;
+// and its tables, a little over twice the file's size (three times is counted), so a course of
+// large sessions gets fewer workers (at least one) and memory stays bounded whatever the
+// machine: a 3 MB session (4000 votes on 20 questions) allows 14 workers, a 6 MB one 7.
+constexpr unsigned long long kPoolMemoryBytes = 128 * kMiB;
 constexpr unsigned long long kWorkerBytesPerFileByte = 3;
 
 // The session files a pool works on, the largest one's size, and the pool's size: the course's
