@@ -2,20 +2,34 @@
 // gradebook and rewriting every session file. Each course runs in a child process of its own, so
 // the peak memory figure belongs to that course alone.
 //
+//   velmora_bench [--threads N]                 the synthetic courses, then the further commands
+//   velmora_bench --course DIR [--threads N] [--rounds R]
+//                                               loads and rewrites DIR (R times, medians; the
+//                                               first load apart as load_first_s) and prints one
+//                                               line of key=value figures, with the floors of a
+//                                               minimal parser (bench/ParseFloor.h) measured in
+//                                               the same run
+// --threads N forces the worker pool of loading and rewriting to N threads (1: sequential).
+//
 // Exits non-zero only when something fails (a course cannot be written, a child crashes); slow
 // figures or unexpected totals are printed, never fatal.
 
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Config.h"
@@ -23,11 +37,13 @@
 #include "core/CourseSystem.h"
 #include "core/Gradebook.h"
 #include "core/GradebookView.h"
+#include "core/OrderedPool.h"
 #include "core/Registrations.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "bench/BenchRegistry.h"
+#include "bench/ParseFloor.h"
 #include "tools/CourseGenerator.h"
 
 namespace velmora::bench {
@@ -115,6 +131,36 @@ long PeakKb() {
     return usage.ru_maxrss;
 }
 
+// The peak of the resident memory since the last ResetPeak (Linux: VmHWM, reset through
+// clear_refs), so that the floors measured between the loader's rounds do not count; the
+// process's lifetime peak where that cannot be done.
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+long PeakSinceResetKb() {
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+        }
+        std::fclose(f);
+    }
+    return kb >= 0 ? kb : PeakKb();
+}
+
+// CPU seconds of this process so far (all its threads): less shaken than wall time by whatever
+// else the machine runs.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -141,7 +187,7 @@ int CountMismatches(const Course& course, const velmora::tools::GeneratedCourse&
     return mismatches;
 }
 
-BenchResult RunCase(const BenchCase& bench, const fs::path& folder) {
+BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads) {
     BenchResult result;
     velmora::tools::CourseGeneratorOptions options;
     options.Folder = folder;
@@ -169,6 +215,7 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder) {
     course->Progress = &progress;
     course->Cursor = &cursor;
     course->View = &view;
+    course->SessionThreads = threads;
 
     // The part of start-up that loading relies on: settings, registrations, roster.
     velmora::ReadConfigFile(*course);
@@ -211,7 +258,7 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder) {
 }
 
 // Runs one case in a child process; false when the child failed.
-bool RunInChild(const BenchCase& bench, BenchResult& result) {
+bool RunInChild(const BenchCase& bench, int threads, BenchResult& result) {
     int fds[2];
     if (pipe(fds) != 0) {
         std::perror("pipe");
@@ -230,7 +277,7 @@ bool RunInChild(const BenchCase& bench, BenchResult& result) {
                                 ("velmora-bench-" + std::to_string(getpid()) + "-" + bench.Label);
         try {
             fs::remove_all(folder);
-            child = RunCase(bench, folder);
+            child = RunCase(bench, folder, threads);
         } catch (const std::exception& e) {
             child.Failed = 1;
             CopyText(child.Error, sizeof child.Error, e.what());
@@ -264,14 +311,139 @@ bool RunInChild(const BenchCase& bench, BenchResult& result) {
     return true;
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct BenchOptions {
+    fs::path Course;  // empty: the synthetic courses
+    int Threads = 0;  // 0: one per core
+    int Rounds = 1;
+};
+
+bool ParsePositive(std::string_view text, int& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+bool ParseOptions(int argc, char** argv, BenchOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string_view value = argv[++i];
+        if (arg == "--course") {
+            options.Course = fs::path(value);
+        } else if (arg == "--threads") {
+            if (!ParsePositive(value, options.Threads)) return false;
+        } else if (arg == "--rounds") {
+            if (!ParsePositive(value, options.Rounds)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// --course: the given course loaded and rewritten, and the floors of a minimal parser.
+int RunGivenCourse(const BenchOptions& options) {
+    if (!fs::is_directory(options.Course)) {
+        std::fprintf(stderr, "velmora_bench: no course folder %s\n", options.Course.c_str());
+        return 1;
+    }
+    QuietMessages messages;
+    QuietProgress progress;
+    QuietCursor cursor;
+    QuietView view;
+    auto course = std::make_unique<Course>();
+    course->ProgramFolder = options.Course;
+    course->CoursePath = options.Course;
+    course->Messages = &messages;
+    course->Progress = &progress;
+    course->Cursor = &cursor;
+    course->View = &view;
+    course->SessionThreads = options.Threads;
+    velmora::ReadConfigFile(*course);
+    velmora::LoadRemoteIDFile(*course, course->CourseFile("SessionData/RemoteID.csv"));
+    velmora::SelectCourseSystem(*course, velmora::GetConfigValue(*course, "CMS", "General"));
+
+    const int threads = velmora::SessionPoolThreads(*course);
+    const int floorThreads = threads > 1 ? threads : velmora::DefaultPoolThreads();
+    std::vector<fs::path> files;
+    double megabytes = 0;
+    const fs::path sessionData = course->CourseFile("SessionData");
+    for (const std::string& name : velmora::ListSessionFiles(*course).Names) {
+        files.push_back(sessionData / name);
+        std::error_code ec;
+        megabytes += static_cast<double>(fs::file_size(files.back(), ec)) / 1e6;
+    }
+    const fs::path floorFolder = options.Course / ".velmora-bench-floor";
+
+    // The floors run in this process, between the loader's own rounds: a child process would
+    // leave every page of this one to be copied on its next write, slowing the loader down. The
+    // peak is taken over the loader's rounds alone.
+    const auto cpuOf = [](const std::function<void()>& run) {
+        const double cpu = CpuSeconds();
+        run();
+        return CpuSeconds() - cpu;
+    };
+    std::vector<double> load, loadCpu, rewrite, parse1, parse1Cpu, parseN, rewrite1, rewriteN;
+    long peakKb = 0;  // of the loader's rounds
+    for (int round = 0; round < options.Rounds; ++round) {
+        parse1.push_back(velmora::bench::ParseFloorSeconds(files, 1));
+        parse1Cpu.push_back(cpuOf([&] { velmora::bench::ParseFloorSeconds(files, 1); }));
+        parseN.push_back(velmora::bench::ParseFloorSeconds(files, floorThreads));
+
+        ResetPeak();
+        const double cpu = CpuSeconds();
+        auto start = std::chrono::steady_clock::now();
+        velmora::LoadSessionData(*course);
+        load.push_back(SecondsSince(start));
+        loadCpu.push_back(CpuSeconds() - cpu);
+
+        start = std::chrono::steady_clock::now();
+        velmora::UpdateLectures(*course, "", "", false, true);
+        rewrite.push_back(SecondsSince(start));
+        peakKb = std::max(peakKb, PeakSinceResetKb());
+
+        rewrite1.push_back(velmora::bench::RewriteFloorSeconds(files, floorFolder, 1));
+        rewriteN.push_back(velmora::bench::RewriteFloorSeconds(files, floorFolder, floorThreads));
+    }
+    std::error_code ec;
+    fs::remove_all(floorFolder, ec);
+
+    std::printf("sessions=%d students=%d mb=%.1f threads=%d rounds=%d load_s=%.3f rewrite_s=%.3f "
+                "peak_mb=%.1f load_first_s=%.3f load_cpu_s=%.3f floor_threads=%d "
+                "floor_load_1_s=%.3f floor_load_1_cpu_s=%.3f floor_load_n_s=%.3f "
+                "floor_rewrite_1_s=%.3f floor_rewrite_n_s=%.3f messages=%d\n",
+                course->SessionCount, course->StudentCount, megabytes, threads, options.Rounds,
+                Median(load), Median(rewrite), static_cast<double>(peakKb) / 1024.0, load[0],
+                Median(loadCpu), floorThreads, Median(parse1), Median(parse1Cpu), Median(parseN),
+                Median(rewrite1), Median(rewriteN), messages.shown);
+    if (messages.shown > 0) std::printf("first message: %s\n", messages.first.c_str());
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    BenchOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: velmora_bench [--course DIR] [--threads N] [--rounds R]\n");
+        return 2;
+    }
+    if (!options.Course.empty()) return RunGivenCourse(options);
+
     const std::vector<BenchCase> cases = {
         {"1000x60x30", 1000, 60, 30},
         {"2000x99x20", 2000, 99, 20},
         {"4000x99x20", 4000, 99, 20},
     };
+    std::printf("worker threads: %d\n",
+                options.Threads > 0 ? options.Threads : velmora::DefaultPoolThreads());
     std::printf("%-14s %8s %8s %9s %8s %9s %9s %9s  %s\n", "course", "MB", "gen s", "load s",
                 "load MB/s", "update s", "upd MB/s", "peak MB", "loaded");
     bool ok = true;
@@ -281,7 +453,7 @@ int main() {
     double update4000 = 0;
     for (const BenchCase& bench : cases) {
         BenchResult r;
-        if (!RunInChild(bench, r)) {
+        if (!RunInChild(bench, options.Threads, r)) {
             ok = false;
             continue;
         }

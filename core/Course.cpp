@@ -12,13 +12,18 @@ std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem
                                            unsigned long long maxBytes, ReadStatus* status) {
     FileContent content = ReadFileChecked(path, maxBytes);
     if (status != nullptr) *status = content.status;
-    if (content.status == ReadStatus::TooLarge &&
-        course.TooLargeReported.insert(path.string()).second && course.Messages != nullptr) {
+    ReportReadStatus(course, path, maxBytes, content.status);
+    if (!content.ok()) return std::nullopt;
+    return std::move(content.bytes);
+}
+
+void ReportReadStatus(Course& course, const std::filesystem::path& path,
+                      unsigned long long maxBytes, ReadStatus status) {
+    if (status == ReadStatus::TooLarge && course.TooLargeReported.insert(path.string()).second &&
+        course.Messages != nullptr) {
         course.Messages->Show(TooLargeMessage(path, maxBytes), "", MsgButtons::Ok,
                               MsgIcon::Exclamation);
     }
-    if (!content.ok()) return std::nullopt;
-    return std::move(content.bytes);
 }
 
 }  // namespace velmora

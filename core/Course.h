@@ -195,6 +195,9 @@ struct Course {
     // Files already reported as too large to read, so each is reported once.
     std::set<std::string> TooLargeReported;
 
+    // Worker threads that loading and rewriting every session use; 0 = one per core.
+    int SessionThreads = 0;
+
     // A course file path: CoursePath / relative, found without regard to case.
     std::filesystem::path CourseFile(std::string_view relative) const;
 };
@@ -204,5 +207,9 @@ struct Course {
 std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem::path& path,
                                            unsigned long long maxBytes,
                                            ReadStatus* status = nullptr);
+// What ReadCourseBytes tells the user about a read that went as status (a file too large, once
+// per file), for files read away from the window's thread.
+void ReportReadStatus(Course& course, const std::filesystem::path& path,
+                      unsigned long long maxBytes, ReadStatus status);
 
 }  // namespace velmora

@@ -266,62 +266,74 @@ fs::path ResolveExisting(const fs::path& path) {
     return ResolveComponents(path.root_path(), ComponentsOf(path.relative_path()));
 }
 
-FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes) {
-    FileContent result;
-    if (path.empty()) return result;
+namespace {
+
+template <class Buffer>
+ReadStatus ReadInto(const fs::path& path, unsigned long long maxBytes, Buffer& buffer,
+                    std::size_t& size) {
+    size = 0;
+    if (path.empty()) return ReadStatus::Missing;
     const fs::path resolved = ResolveExisting(path);
     // Non-blocking, so a pipe put in a file's place cannot hold the reader; only a regular
     // file is read.
     const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing
-                                                            : ReadStatus::Failed;
-        return result;
-    }
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
     FileDescriptor file(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        result.status = ReadStatus::Failed;
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.status = ReadStatus::NotRegular;
-        return result;
-    }
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        result.status = ReadStatus::TooLarge;
-        return result;
-    }
+    if (::fstat(fd, &st) != 0) return ReadStatus::Failed;
+    if (!S_ISREG(st.st_mode)) return ReadStatus::NotRegular;
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
+        return ReadStatus::TooLarge;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::string data;
-    data.resize(static_cast<std::size_t>(st.st_size));
+    // One byte of room past the size the file had, so the read that finds its end needs no
+    // larger buffer.
+    const std::size_t expected = static_cast<std::size_t>(st.st_size) + 1;
+    if (buffer.size() < expected) {
+        if (buffer.capacity() < expected) {
+            // Exactly what is needed, with a little room for a slightly larger next file when
+            // the buffer is being reused (a string's own growth would double it).
+            Buffer fresh;
+            fresh.reserve(buffer.empty() ? expected : expected + expected / 16);
+            buffer.swap(fresh);
+        }
+        buffer.resize(expected);
+    }
     std::size_t used = 0;
     while (true) {
         // The file may grow while it is read: never past the cap.
-        if (used == data.size()) {
-            if (used > maxBytes) {
-                result.status = ReadStatus::TooLarge;
-                return result;
-            }
-            data.resize(std::min<std::size_t>(std::max<std::size_t>(used * 2, 65536),
-                                               static_cast<std::size_t>(maxBytes) + 1));
+        if (used == buffer.size()) {
+            if (used > maxBytes) return ReadStatus::TooLarge;
+            buffer.resize(std::min<std::size_t>(std::max<std::size_t>(used * 2, 65536),
+                                                static_cast<std::size_t>(maxBytes) + 1));
         }
-        const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+        const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
-            result.status = ReadStatus::Failed;
-            return result;
+            return ReadStatus::Failed;
         }
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
-    if (used > maxBytes) {
-        result.status = ReadStatus::TooLarge;
-        return result;
-    }
-    data.resize(used);
-    result.status = ReadStatus::Ok;
-    result.bytes = std::move(data);
+    if (used > maxBytes) return ReadStatus::TooLarge;
+    size = used;
+    return ReadStatus::Ok;
+}
+
+}  // namespace
+
+ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, TextBuffer& buffer,
+                        std::size_t& size) {
+    return ReadInto(path, maxBytes, buffer, size);
+}
+
+FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes) {
+    FileContent result;
+    std::size_t size = 0;
+    result.status = ReadInto(path, maxBytes, result.bytes, size);
+    if (result.ok())
+        result.bytes.resize(size);
+    else
+        result.bytes.clear();
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/TextBuffer.h"
+
 namespace velmora {
 
 namespace fs = std::filesystem;
@@ -38,6 +40,11 @@ struct FileContent {
 // Whole content of a regular file of at most maxBytes (found without regard to case). Anything
 // but a regular file is refused before it could block the reader; a larger file is not read.
 FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes);
+// The same checks and read into a buffer the caller keeps from one read to the next: its memory
+// is reused and never cleared first, so reading many files costs no allocation. On Ok the
+// content is the first `size` bytes of buffer (buffer itself may be longer).
+ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, TextBuffer& buffer,
+                        std::size_t& size);
 // The bytes alone; nullopt for every failure.
 std::optional<std::string> ReadFileBytes(const fs::path& path, unsigned long long maxBytes);
 // The one text that reports a file refused as too large.

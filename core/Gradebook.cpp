@@ -1,6 +1,7 @@
 #include "core/Gradebook.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 
 #include "core/GradebookView.h"
 #include "core/MouseCursor.h"
+#include "core/OrderedPool.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "core/Scoring.h"
@@ -91,9 +93,10 @@ MergeState StateFor(const Course& course) {
     return state;
 }
 
-// Appends a blank row; 0 when the gradebook is full (reported once per state).
+// Appends a blank row; 0 when the gradebook is full (reported once per state). key is the
+// row's IdKey.
 int AddRow(Course& course, MergeState& state, const std::string& studentId,
-           const std::string& remoteId) {
+           const std::string& remoteId, const std::string& key) {
     if (course.StudentCount >= kMaxStudents) {
         if (!state.studentsFullWarned) {
             state.studentsFullWarned = true;
@@ -112,7 +115,7 @@ int AddRow(Course& course, MergeState& state, const std::string& studentId,
     // old columns into this one.
     rec.Score.fill(0);
     rec.Present.fill(false);
-    state.rows.emplace(IdKey(studentId), row);
+    state.rows.emplace(key, row);
     return row;
 }
 
@@ -173,20 +176,36 @@ void RecordSecondRecord(Course& course, MergeState& state, const std::string& st
     course.MultipleRazarazWarning += studentId + " " + label + kCrLf;
 }
 
-void MergeSession(Course& course, int k, MergeState& state) {
-    if (k < 0 || k > kMaxSessions) return;
-    ComputeSessionScores(course);
-    LoadedSession& session = course.Session;
+// What the gradebook takes of one vote record of a scored session.
+struct SessionVote {
+    std::string StudentID;
+    std::string RemoteID;
+    std::string Key;  // IdKey of StudentID
+    double Total = 0;
+};
+
+void CollectVotes(const LoadedSession& session, std::vector<SessionVote>& votes) {
     const int voteCount = std::min<int>(session.VoteRecCount,
                                         static_cast<int>(session.VoteRecs.size()) - 1);
+    votes.clear();
+    votes.reserve(static_cast<std::size_t>(std::max(voteCount, 0)));
     for (int r = 1; r <= voteCount; ++r) {
         const VoteRec& vote = session.VoteRecs[r];
+        votes.push_back({vote.StudentID, vote.RemoteID, IdKey(vote.StudentID),
+                         vote.Answers.empty() ? 0.0 : vote.Answers[0].Score});
+    }
+}
+
+// Merges the records of session k, in file order, into the gradebook.
+void MergeVotes(Course& course, int k, const std::vector<SessionVote>& votes, MergeState& state) {
+    if (k < 0 || k > kMaxSessions) return;
+    for (const SessionVote& vote : votes) {
         int row = 0;
-        auto found = state.rows.find(IdKey(vote.StudentID));
+        auto found = state.rows.find(vote.Key);
         if (found != state.rows.end()) {
             row = found->second;
         } else {
-            row = AddRow(course, state, vote.StudentID, vote.RemoteID);
+            row = AddRow(course, state, vote.StudentID, vote.RemoteID, vote.Key);
             if (row == 0) continue;
             if (!BeginsWithHash(vote.StudentID))
                 SetRosterRemote(course, vote.StudentID, vote.RemoteID, true);
@@ -197,10 +216,18 @@ void MergeSession(Course& course, int k, MergeState& state) {
             RecordSecondRecord(course, state, vote.StudentID, k);
             continue;
         }
-        student.Score[k] = vote.Answers.empty() ? 0.0 : vote.Answers[0].Score;
+        student.Score[k] = vote.Total;
         student.Present[k] = true;
         student.Score[0] += student.Score[k];
     }
+}
+
+void MergeSession(Course& course, int k, MergeState& state) {
+    if (k < 0 || k > kMaxSessions) return;
+    ComputeSessionScores(course);
+    std::vector<SessionVote> votes;
+    CollectVotes(course.Session, votes);
+    MergeVotes(course, k, votes, state);
 }
 
 // AddRow clears every column of a new row, which covers the sessions loaded so far.
@@ -209,8 +236,9 @@ void AddRosterStudents(Course& course, MergeState& state) {
     for (int i = 0; i <= last; ++i) {
         const std::string& id = course.Roster[i].StudentID;
         if (Trim(id).empty()) continue;
-        if (state.rows.count(IdKey(id))) continue;
-        if (AddRow(course, state, id, kUnregisteredRemote) == 0) return;
+        const std::string key = IdKey(id);
+        if (state.rows.count(key)) continue;
+        if (AddRow(course, state, id, kUnregisteredRemote, key) == 0) return;
     }
 }
 
@@ -242,6 +270,90 @@ std::string MultipleRemoteWarningText(const Course& course) {
     return text;
 }
 
+// Memory the workers of a load or a rewrite may hold together. A worker holds one session file
+// and its tables, a little over twice the file's size (three times is counted), so a course of
+// large sessions gets fewer workers (at least one) and memory stays bounded whatever the
+// machine: a 3 MB session (4000 votes on 20 questions) allows 14 workers, a 6 MB one 7.
+constexpr unsigned long long kPoolMemoryBytes = 128 * kMiB;
+constexpr unsigned long long kWorkerBytesPerFileByte = 3;
+
+// The session files a pool works on, the largest one's size, and the pool's size: the course's
+// own setting, else one worker per core within the memory the workers may hold.
+struct PoolPlan {
+    std::vector<std::filesystem::path> Paths;
+    std::size_t LargestFile = 0;
+    int Threads = 1;
+};
+
+PoolPlan PlanPool(const Course& course, std::vector<std::filesystem::path> paths) {
+    PoolPlan plan;
+    plan.Paths = std::move(paths);
+    for (const std::filesystem::path& file : plan.Paths) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file, ec);
+        if (!ec && size <= kMaxSessionFileBytes)
+            plan.LargestFile = std::max(plan.LargestFile, static_cast<std::size_t>(size));
+    }
+    if (course.SessionThreads > 0) {
+        plan.Threads = course.SessionThreads;
+    } else {
+        const unsigned long long perWorker =
+            std::max<unsigned long long>(1, plan.LargestFile * kWorkerBytesPerFileByte);
+        const auto byMemory = static_cast<int>(
+            std::clamp<unsigned long long>(kPoolMemoryBytes / perWorker, 1, kMaxPoolThreads));
+        plan.Threads = std::min(DefaultPoolThreads(), byMemory);
+    }
+    return plan;
+}
+
+// Sessions started ahead of the one being merged, per worker: enough to keep every worker busy
+// while the merge catches up, few enough that memory stays small.
+constexpr int kItemsAheadPerThread = 2;
+
+// A worker's tables and file buffer, kept from one session to the next.
+struct SessionWorker {
+    LoadedSession Session;
+    TextBuffer Buffer;  // the file as read, then (for a rewrite) the file as written
+
+    // Sizes the buffer once for the largest file, so that it is never grown (and copied) later.
+    void Prepare(const PoolPlan& plan) {
+        const std::size_t room = plan.LargestFile + 1;  // the read that finds the end needs one more
+        if (Buffer.empty() && Buffer.capacity() < room) Buffer.reserve(room);
+    }
+};
+
+// One session as a worker left it for loading: the read, and what the gradebook takes of it.
+struct LoadedSessionFile {
+    ReadStatus Status = ReadStatus::Missing;
+    bool HasSession = false;
+    std::string Name;
+    std::vector<SessionVote> Votes;
+    // The last file's tables, which stay loaded afterwards as a loop over the files leaves them.
+    std::unique_ptr<LoadedSession> Tables;
+};
+
+// Reads (and, when it holds a session, scores) the file into session; the read's status.
+ReadStatus ReadAndScore(const std::filesystem::path& path, LoadedSession& session,
+                        TextBuffer& buffer, const RemoteOwners& owners,
+                        int16_t participationRule) {
+    std::size_t size = 0;
+    const ReadStatus status = ReadFileInto(path, kMaxSessionFileBytes, buffer, size);
+    if (status == ReadStatus::Ok)
+        ReadSessionText(session, std::string_view(buffer.data(), size), owners);
+    else
+        ClearSession(session);
+    if (session.QuestionCount > 0) ComputeSessionScores(session, participationRule);
+    return status;
+}
+
+// How a rewrite of one session went, reported once every session is done.
+struct RewrittenSession {
+    ReadStatus Status = ReadStatus::Missing;
+    enum class Outcome { Written, NotRead, CutShort, WriteFailed } Result = Outcome::Written;
+    WriteStatus Write = WriteStatus::Ok;
+    std::unique_ptr<LoadedSession> Tables;  // the last session, as for loading
+};
+
 }  // namespace
 
 SessionListing ListSessionFiles(const Course& course) {
@@ -271,6 +383,13 @@ SessionListing ListSessionFiles(const Course& course) {
     return listing;
 }
 
+int SessionPoolThreads(const Course& course) {
+    const std::filesystem::path folder = SessionDataFolder(course);
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& name : ListSessionFiles(course).Names) paths.push_back(folder / name);
+    return PlanPool(course, std::move(paths)).Threads;
+}
+
 void LoadSessionData(Course& course) {
     ClearMultipleRazarazList(course);
     CMouseCursor busy(course.Cursor);
@@ -295,20 +414,48 @@ void LoadSessionData(Course& course) {
     MergeState state;  // the gradebook is empty: nothing to index yet
     const int count = static_cast<int>(listing.Names.size());
     const std::filesystem::path folder = SessionDataFolder(course);
-    for (int i = 1; i <= count; ++i) {
+
+    // Workers read, parse and score the files, each into tables of its own, reading only these
+    // copies of what they need of the course; the gradebook, messages and progress stay on this
+    // thread, which merges the sessions strictly in file order.
+    std::vector<std::filesystem::path> names;
+    for (const std::string& name : listing.Names) names.push_back(folder / name);
+    const PoolPlan plan = PlanPool(course, std::move(names));
+    const std::vector<std::filesystem::path>& paths = plan.Paths;
+    const RemoteOwnerTable owners(course);
+    const int16_t rule = ParticipationRule(course);
+    const auto work = [&](int index, SessionWorker& worker) {
+        LoadedSessionFile file;
+        LoadedSession& session = worker.Session;
+        worker.Prepare(plan);
+        file.Status = ReadAndScore(paths[static_cast<std::size_t>(index)], session,
+                                   worker.Buffer, owners, rule);
+        if (session.QuestionCount > 0) {
+            file.HasSession = true;
+            file.Name = session.Questions.empty() ? std::string() : session.Questions[0].Name;
+            CollectVotes(session, file.Votes);
+        }
+        // The last file is the worker's last: its tables go as they are.
+        if (index == count - 1) file.Tables = std::make_unique<LoadedSession>(std::move(session));
+        return file;
+    };
+    const auto take = [&](int index, LoadedSessionFile& file) {
+        const int i = index + 1;
         ShowProgress(course, "Loading Session Data in Memory - " + std::to_string(i) + " Of " +
                                  std::to_string(count + 1));
         DrawBar(course, i, count);
-        const std::string& name = listing.Names[i - 1];
-        LoadSessionFile(course, folder / name);
-        if (course.Session.QuestionCount <= 0) continue;
+        const std::string& name = listing.Names[static_cast<std::size_t>(index)];
+        ReportReadStatus(course, paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes,
+                         file.Status);
+        if (file.Tables) course.Session = std::move(*file.Tables);
+        if (!file.HasSession) return;
         const int k = ++course.SessionCount;
         course.SessionFiles[k] = name;
-        course.SessionNames[k] = course.Session.Questions.empty()
-                                     ? std::string()
-                                     : course.Session.Questions[0].Name;
-        MergeSession(course, k, state);
-    }
+        course.SessionNames[k] = file.Name;
+        MergeVotes(course, k, file.Votes, state);
+    };
+    RunInOrder<SessionWorker, LoadedSessionFile>(count, plan.Threads,
+                                                 plan.Threads * kItemsAheadPerThread, work, take);
 
     DrawBar(course, count, count);
     ShowProgress(course, "Adding Unregistered Students..");
@@ -437,27 +584,76 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
 
         const std::filesystem::path folder = SessionDataFolder(course);
         const int count = std::clamp(course.SessionCount, 0, kMaxSessions);
-        for (int i = 1; i <= count; ++i) {
+        std::vector<std::filesystem::path> files;
+        for (int i = 1; i <= count; ++i) files.push_back(folder / course.SessionFiles[i]);
+        const PoolPlan plan = PlanPool(course, std::move(files));
+        const std::vector<std::filesystem::path>& paths = plan.Paths;
+
+        // Each session is read, scored and written through the safe replace on a worker; the
+        // progress advances here as sessions finish, in order, and failures are told afterwards.
+        const RemoteOwnerTable owners(course);
+        const int16_t rule = ParticipationRule(course);
+        const std::filesystem::path root = course.CoursePath;
+        std::vector<std::pair<std::size_t, RewrittenSession>> failures;
+        const auto work = [&](int index, SessionWorker& worker) {
+            RewrittenSession done;
+            LoadedSession& session = worker.Session;
+            worker.Prepare(plan);
+            const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
+            done.Status = ReadAndScore(path, session, worker.Buffer, owners, rule);
+            if (session.QuestionCount <= 0) {
+                // The file could not be read again: writing the empty tables would wipe it.
+                done.Result = RewrittenSession::Outcome::NotRead;
+            } else if (session.CutShort) {
+                done.Result = RewrittenSession::Outcome::CutShort;
+            } else {
+                // The bytes read are in the tables now: the buffer takes the new content.
+                worker.Buffer.clear();
+                AppendSessionFileText(worker.Buffer, session, owners, remoteId, clearStudent,
+                                      deleteVotes);
+                done.Write = WriteFileSafely(root, path, worker.Buffer);
+                if (done.Write != WriteStatus::Ok)
+                    done.Result = RewrittenSession::Outcome::WriteFailed;
+            }
+            // The last session is the worker's last: its tables go as they are.
+            if (index == count - 1) done.Tables = std::make_unique<LoadedSession>(std::move(session));
+            return done;
+        };
+        const auto take = [&](int index, RewrittenSession& done) {
+            const int i = index + 1;
             std::string text = "Updating Lectures - " + std::to_string(i) + " Of " +
                                std::to_string(count + 1);
             if (deleteVotes)
                 text += "   Deleting clicker log(s) for '" + std::string(remoteId) + "'";
             ShowProgress(course, text);
             DrawBar(course, i, count);
-            const std::filesystem::path path = folder / course.SessionFiles[i];
-            LoadSessionFile(course, path);
-            if (course.Session.QuestionCount <= 0) {
-                // The file could not be read again: writing the empty tables would wipe it.
-                allWritten = false;
-                ShowMessage(course,
-                            "Unable to store changes to file " + path.string() +
-                                " Changes not saved!",
-                            "", MsgIcon::None);
-                continue;
+            if (done.Tables) course.Session = std::move(*done.Tables);
+            if (done.Result != RewrittenSession::Outcome::Written)
+                failures.emplace_back(static_cast<std::size_t>(index), std::move(done));
+        };
+        RunInOrder<SessionWorker, RewrittenSession>(count, plan.Threads,
+                                                    plan.Threads * kItemsAheadPerThread, work, take);
+
+        // Every session not written, in session order, with its own message (after the one of a
+        // file too large to read).
+        for (const auto& [index, done] : failures) {
+            const std::filesystem::path& path = paths[index];
+            ReportReadStatus(course, path, kMaxSessionFileBytes, done.Status);
+            switch (done.Result) {
+                case RewrittenSession::Outcome::Written:
+                    break;
+                case RewrittenSession::Outcome::NotRead:
+                    ShowMessage(course, UnableToStoreMessage(path), "", MsgIcon::None);
+                    break;
+                case RewrittenSession::Outcome::CutShort:
+                    ShowMessage(course, CutShortMessage(path), "", MsgIcon::Exclamation);
+                    break;
+                case RewrittenSession::Outcome::WriteFailed:
+                    ShowMessage(course, WriteFailureText(UnableToStoreMessage(path), done.Write),
+                                "", MsgIcon::None);
+                    break;
             }
-            ComputeSessionScores(course);
-            if (!SaveSessionFile(course, path, remoteId, clearStudent, deleteVotes))
-                allWritten = false;
+            allWritten = false;
         }
 
         if (allWritten) ShowProgress(course, "Lectures Updated Sucessfully");

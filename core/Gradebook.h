@@ -32,4 +32,8 @@ struct SessionListing {
 };
 SessionListing ListSessionFiles(const Course& course);
 
+// The worker threads loading the course's session files uses: Course::SessionThreads when set,
+// else one per core, fewer when the sessions are so large that the workers would hold too much.
+int SessionPoolThreads(const Course& course);
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -201,21 +202,26 @@ std::string_view TrimSpaces(std::string_view text) {
 // most 15 significant digits comes back unchanged when its nearest double is rounded to 15
 // digits, so the text is r with the point put in, exactly what the general conversion gives.
 // Returns false for every other value.
-bool AppendShortDecimal(std::string& out, double value, bool padded) {
+// The text at out; the end of the text, or nullptr when the value takes another form.
+char* WriteShortDecimal(char* out, double value, bool padded) {
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     static constexpr int64_t kScaleInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     constexpr double kLimit = 1e15;  // whole r of at most 15 digits
     const double magnitude = std::fabs(value);
-    if (!(magnitude < kLimit)) return false;  // also NaN
+    if (!(magnitude < kLimit)) return nullptr;  // also NaN
     if (value == 0) {
-        out += padded ? " 0 " : "0";
-        return true;
+        if (!padded) {
+            *out = '0';
+            return out + 1;
+        }
+        std::memcpy(out, " 0 ", 3);
+        return out + 3;
     }
     // Below 0.0001 the exponent form begins.
-    if (magnitude < 1e-4) return false;
+    if (magnitude < 1e-4) return nullptr;
     for (int k = 0; k < static_cast<int>(std::size(kScale)); ++k) {
         const double scaled = std::nearbyint(magnitude * kScale[k]);
-        if (!(scaled < kLimit)) return false;
+        if (!(scaled < kLimit)) return nullptr;
         if (scaled / kScale[k] != magnitude) continue;
         const int64_t whole = static_cast<int64_t>(scaled);
         const int64_t intPart = whole / kScaleInt[k];
@@ -225,15 +231,14 @@ bool AppendShortDecimal(std::string& out, double value, bool padded) {
             fraction /= 10;
             --fractionDigits;
         }
-        char buf[40];
-        char* p = buf;
+        char* p = out;
         if (value < 0) {
             *p++ = '-';
         } else if (padded) {
             *p++ = ' ';
         }
         // The padded form has no "0" before the point.
-        if (intPart != 0 || !padded) p = std::to_chars(p, buf + sizeof buf, intPart).ptr;
+        if (intPart != 0 || !padded) p = std::to_chars(p, out + kMaxNumberText, intPart).ptr;
         if (fractionDigits > 0) {
             *p++ = '.';
             char* end = p + fractionDigits;
@@ -244,10 +249,31 @@ bool AppendShortDecimal(std::string& out, double value, bool padded) {
             p = end;
         }
         if (padded) *p++ = ' ';
-        out.append(buf, static_cast<std::size_t>(p - buf));
-        return true;
+        return p;
     }
-    return false;
+    return nullptr;
+}
+
+// Whole numbers, the most common of all, straight from their integer digits (the text
+// WriteShortDecimal gives them). Zero is left to WriteShortDecimal.
+char* WriteWhole(char* out, double value, bool padded) {
+    if (!(std::fabs(value) < 1e15)) return nullptr;  // also NaN
+    const int64_t whole = static_cast<int64_t>(value);
+    if (whole == 0 || static_cast<double>(whole) != value) return nullptr;
+    char* p = out;
+    if (whole < 0) {
+        *p++ = '-';
+    } else if (padded) {
+        *p++ = ' ';
+    }
+    p = std::to_chars(p, out + kMaxNumberText, whole < 0 ? -whole : whole).ptr;
+    if (padded) *p++ = ' ';
+    return p;
+}
+
+void AppendNumber(std::string& out, double value, bool padded) {
+    char text[kMaxNumberText];
+    out.append(text, static_cast<std::size_t>(WriteNumberText(text, value, padded) - text));
 }
 
 }  // namespace
@@ -266,17 +292,31 @@ std::string NumberTextGeneral(double value, bool padded) {
     return out;
 }
 
+char* WriteNumberText(char* out, double value, bool padded) {
+    if (char* end = WriteWhole(out, value, padded)) return end;
+    if (char* end = WriteShortDecimal(out, value, padded)) return end;
+    // Every other form is short too: at most 15 digits, a sign, a point, an exponent, spaces.
+    const std::string text = NumberTextGeneral(value, padded);
+    const std::size_t n = std::min(text.size(), kMaxNumberText);
+    std::memcpy(out, text.data(), n);
+    return out + n;
+}
+
 std::string PaddedNumber(double value) {
     std::string out;
-    if (AppendShortDecimal(out, value, true)) return out;
-    return NumberTextGeneral(value, true);
+    AppendNumber(out, value, true);
+    return out;
 }
 
 std::string PlainNumber(double value) {
     std::string out;
-    if (AppendShortDecimal(out, value, false)) return out;
-    return NumberTextGeneral(value, false);
+    AppendNumber(out, value, false);
+    return out;
 }
+
+void AppendPaddedNumber(std::string& out, double value) { AppendNumber(out, value, true); }
+
+void AppendPlainNumber(std::string& out, double value) { AppendNumber(out, value, false); }
 
 bool IsNumeric(std::string_view text) { return ToDouble(text).has_value(); }
 

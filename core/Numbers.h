@@ -1,6 +1,7 @@
 #pragma once
 // Number text and rounding of the course files, independent of the process locale.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,12 +20,56 @@ std::string PlainNumber(double value);
 // The conversion both take for any value, without their shortcut for whole numbers and short
 // decimals (the shortcut must give the same text).
 std::string NumberTextGeneral(double value, bool padded);
+// The same texts appended straight to out (the writers build whole files this way).
+void AppendPaddedNumber(std::string& out, double value);
+void AppendPlainNumber(std::string& out, double value);
+// The longest of these texts (a sign, 15 digits, a point, an exponent, two spaces, with room).
+inline constexpr std::size_t kMaxNumberText = 40;
+// Writes the text of PaddedNumber (padded) or PlainNumber at out, which has room for
+// kMaxNumberText characters; returns the end of the text.
+char* WriteNumberText(char* out, double value, bool padded);
 
 // Is the text (surrounded by spaces allowed) a decimal number: optional sign, digits with an
 // optional "." and optional exponent. Empty or blank text is not numeric.
 bool IsNumeric(std::string_view text);
 // The value of a numeric text; nullopt when IsNumeric is false.
 std::optional<double> ToDouble(std::string_view text);
+// The same value read from a field of a line, stored in value when the text is a number (value
+// is left alone otherwise). Short plain decimals (" 12 ", "-.25", " 26.9 ") are read on the spot:
+// at most 15 digits make an exact whole number, and one division by an exact power of ten rounds
+// once, to the double nearest the decimal, as the general conversion does. Anything else goes
+// through ToDouble.
+inline bool ReadFieldNumber(std::string_view text, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* e = p + text.size();
+    while (p < e && *p == ' ') ++p;
+    while (e > p && e[-1] == ' ') --e;
+    const bool negative = p < e && *p == '-';
+    if (negative) ++p;
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+    uint64_t digits = 0;
+    const char* const first = p;
+    while (p < e && digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    std::ptrdiff_t count = p - first;
+    std::ptrdiff_t decimals = 0;
+    if (p < e && *p == '.') {
+        const char* const point = ++p;
+        while (p < e && digit(*p)) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+        decimals = p - point;
+        count += decimals;
+    }
+    if (p != e || count == 0 || count > 15) {
+        const std::optional<double> general = ToDouble(text);
+        if (general) value = *general;
+        return general.has_value();
+    }
+    double magnitude = static_cast<double>(digits);
+    if (decimals > 0) magnitude /= kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 // The number at the start of the text (leading spaces skipped), 0 when there is none.
 double LeadingNumberValue(std::string_view text);
 

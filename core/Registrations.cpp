@@ -24,8 +24,32 @@ void ShowBox(Course& course, const std::string& text, const std::string& title, 
 }
 
 // Two remote IDs are the same remote exactly when their keys are equal: the key is the
-// lookup form with the spaces that stripping "#" and "0" may uncover trimmed as well.
-std::string RemoteKey(std::string_view remoteId) { return Trim(NormalRemoteID(remoteId)); }
+// lookup form with the spaces that stripping "#" and "0" may uncover trimmed as well. The key is
+// built in a buffer on the stack (in a string only for a very long ID) and handed to use.
+template <class Use>
+auto WithRemoteKey(std::string_view remoteId, Use use) {
+    constexpr std::size_t kShort = 64;
+    char shortBuffer[kShort];
+    std::string longBuffer;
+    const std::string_view id = TrimView(remoteId);
+    char* upper = shortBuffer;
+    if (id.size() > kShort) {
+        longBuffer.resize(id.size());
+        upper = longBuffer.data();
+    }
+    for (std::size_t i = 0; i < id.size(); ++i) upper[i] = UpperChar1252(id[i]);
+    std::string_view key(upper, id.size());
+    for (const char mark : {'#', '0'}) {  // NormalRemoteID: leading "#", then leading "0"
+        std::size_t n = 0;
+        while (n + 1 < key.size() && key[n] == mark) ++n;
+        key.remove_prefix(n);
+    }
+    return use(TrimView(key));
+}
+
+std::string RemoteKey(std::string_view remoteId) {
+    return WithRemoteKey(remoteId, [](std::string_view key) { return std::string(key); });
+}
 
 // Index of the first registration of the remote, 0 when none.
 int FindRegistration(const Course& course, std::string_view remoteId) {
@@ -260,6 +284,63 @@ bool RemoveRemoteRegistration(Course& course, std::string_view remoteId) {
 std::string FindStudentByRemote(const Course& course, std::string_view remoteId) {
     const int i = FindRegistration(course, remoteId);
     return i != 0 ? course.Registrations[i].StudentID : std::string();
+}
+
+std::string CourseRemoteOwners::StudentOf(std::string_view remoteId) const {
+    return FindStudentByRemote(course_, remoteId);
+}
+
+namespace {
+
+// FNV-1a: remote keys are a few characters long.
+uint32_t KeyHash(std::string_view key) {
+    uint32_t h = 2166136261u;
+    for (const char c : key) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+}  // namespace
+
+RemoteOwnerTable::RemoteOwnerTable(const Course& course) {
+    const int count = std::min<int>(course.RegistrationCount,
+                                    static_cast<int>(course.Registrations.size()) - 1);
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(std::max(count, 0))) size *= 2;
+    slots_.resize(size);
+    keys_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    students_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    const std::size_t mask = size - 1;
+    // The first registration of a remote wins, as in the table's own lookup.
+    for (int i = 1; i <= count; ++i) {
+        std::string key = RemoteKey(course.Registrations[i].RemoteID);
+        if (Find(key) != nullptr) continue;
+        const uint32_t hash = KeyHash(key);
+        std::size_t at = hash & mask;
+        while (slots_[at].entry != 0) at = (at + 1) & mask;
+        keys_.push_back(std::move(key));
+        students_.push_back(course.Registrations[i].StudentID);
+        slots_[at] = {hash, static_cast<uint32_t>(keys_.size())};
+    }
+}
+
+const std::string* RemoteOwnerTable::Find(std::string_view key) const {
+    const uint32_t hash = KeyHash(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.hash == hash && keys_[slot.entry - 1] == key) return &students_[slot.entry - 1];
+    }
+    return nullptr;
+}
+
+std::string RemoteOwnerTable::StudentOf(std::string_view remoteId) const {
+    return WithRemoteKey(remoteId, [this](std::string_view key) {
+        const std::string* student = Find(key);
+        return student != nullptr ? *student : std::string();
+    });
 }
 
 }  // namespace velmora

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <string>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/Course.h"
 
@@ -21,5 +23,44 @@ bool RemoveRemoteRegistration(Course& course, std::string_view remoteId);
 std::string FindStudentByRemote(const Course& course, std::string_view remoteId);
 // Rebuilds the remote index after the table was changed outside these functions.
 void ReindexRegistrations(Course& course);
+
+// Who a remote is registered to, as the session reader and writer ask it: the student of the
+// remote's first registration, empty when none (FindStudentByRemote).
+class RemoteOwners {
+public:
+    virtual ~RemoteOwners() = default;
+    virtual std::string StudentOf(std::string_view remoteId) const = 0;
+};
+
+// Asks the course's registration table each time (for a single session on the window's thread).
+class CourseRemoteOwners : public RemoteOwners {
+public:
+    explicit CourseRemoteOwners(const Course& course) : course_(course) {}
+    std::string StudentOf(std::string_view remoteId) const override;
+
+private:
+    const Course& course_;
+};
+
+// A copy of the course's registrations taken once, each registration's lookup key computed once,
+// for loading or rewriting every session: it never changes afterwards, so any number of worker
+// threads may ask it at once while the course's own tables stay with the window's thread. The
+// keys sit side by side in one small open-addressed table, so a lookup costs one hash and
+// mostly one probe even while the session being read pushes everything else out of the cache.
+class RemoteOwnerTable : public RemoteOwners {
+public:
+    explicit RemoteOwnerTable(const Course& course);
+    std::string StudentOf(std::string_view remoteId) const override;
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t entry = 0;  // 1 + index into keys_ and students_; 0 = free
+    };
+    const std::string* Find(std::string_view key) const;
+    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::vector<std::string> keys_;
+    std::vector<std::string> students_;
+};
 
 }  // namespace velmora

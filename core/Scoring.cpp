@@ -13,13 +13,10 @@ namespace velmora {
 
 namespace {
 
-// Answers a record needs for participation, from the course setting, for n counted questions.
-int16_t RequiredAnswers(const Course& course, int16_t n) {
+// Answers a record needs for participation under the rule, for n counted questions.
+int16_t RequiredAnswers(int16_t rule, int16_t n) {
     if (n <= 0) return 0;
-    const std::string setting = GetConfigValue(course, "ParticipationRequirement", "1");
-    // A value outside the 16-bit range is treated like any other unlisted value.
-    const std::optional<int16_t> rule = ToInt16(LeadingNumberValue(setting));
-    switch (rule.value_or(1)) {
+    switch (rule) {
         case 0:
             return static_cast<int16_t>(n - 1);
         case 2:
@@ -33,14 +30,7 @@ int16_t RequiredAnswers(const Course& course, int16_t n) {
     }
 }
 
-}  // namespace
-
-bool IsGradedQuestion(const QuestionRec& question) {
-    return !question.Deleted && !ContainsNoCase(Trim(question.Name), "|Y");
-}
-
-int16_t CountGradedQuestions(const Course& course) {
-    const LoadedSession& s = course.Session;
+int16_t CountGradedQuestions(const LoadedSession& s) {
     const int last = std::min<int>(s.QuestionCount, static_cast<int>(s.Questions.size()) - 1);
     int16_t n = 0;
     for (int q = 1; q <= last; ++q) {
@@ -50,8 +40,23 @@ int16_t CountGradedQuestions(const Course& course) {
     return n;
 }
 
+}  // namespace
+
+bool IsGradedQuestion(const QuestionRec& question) {
+    return !question.Deleted && !ContainsNoCase(Trim(question.Name), "|Y");
+}
+
+int16_t CountGradedQuestions(const Course& course) { return CountGradedQuestions(course.Session); }
+
+int16_t ParticipationRule(const Course& course) {
+    const std::string setting = GetConfigValue(course, "ParticipationRequirement", "1");
+    // A value outside the 16-bit range is treated like any other unlisted value.
+    return ToInt16(LeadingNumberValue(setting)).value_or(1);
+}
+
 void SetMinReply(Course& course) {
-    course.Session.MinReply = RequiredAnswers(course, CountGradedQuestions(course));
+    course.Session.MinReply =
+        RequiredAnswers(ParticipationRule(course), CountGradedQuestions(course));
 }
 
 int16_t CalcMinReply(Course& course) {
@@ -60,18 +65,21 @@ int16_t CalcMinReply(Course& course) {
         course.Session.MinReply = 0;
         return 0;
     }
-    return RequiredAnswers(course, n);
+    return RequiredAnswers(ParticipationRule(course), n);
 }
 
 void ComputeSessionScores(Course& course) {
-    LoadedSession& s = course.Session;
+    ComputeSessionScores(course.Session, ParticipationRule(course));
+}
+
+void ComputeSessionScores(LoadedSession& s, int16_t participationRule) {
     FitSessionTables(s);
     const int qc = s.QuestionCount;
     const bool capped = s.PerfMaxPoints >= 0;
     QuestionRec& session = s.Questions[0];
 
     session.MaxPoints = 0;
-    SetMinReply(course);
+    s.MinReply = RequiredAnswers(participationRule, CountGradedQuestions(s));
 
     std::vector<char> graded(static_cast<size_t>(qc) + 1, 0);
     for (int q = 1; q <= qc; ++q) {

@@ -1,6 +1,9 @@
 #include "core/SessionFile.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "core/Files.h"
@@ -19,24 +22,23 @@ constexpr int kFirstGroupField = 3;
 constexpr int kGroupWidth = 6;
 constexpr int kHeaderLines = 10;
 
-// The fields of one split line; indexes past the last field read as empty (the splitter leaves
-// older content there).
+// The fields of one split line, as views of the line (or of the splitter's copy of a line with
+// quotes); indexes past the last field read as empty.
 class LineFields {
   public:
-    explicit LineFields(std::vector<std::string>& storage) : fields_(storage) {}
     int Split(std::string_view line) {
-        last_ = SplitCSVLine(line, fields_, kSessionFieldBound);
+        last_ = SplitCSVFields(line, fields_, kSessionFieldBound, scratch_);
         return last_;
     }
     int Last() const { return last_; }
     bool Has(int index) const { return index >= 0 && index <= last_; }
     std::string_view operator[](int index) const {
-        return Has(index) ? std::string_view(fields_[static_cast<size_t>(index)])
-                          : std::string_view();
+        return Has(index) ? fields_[static_cast<size_t>(index)] : std::string_view();
     }
 
   private:
-    std::vector<std::string>& fields_;
+    std::vector<std::string_view> fields_;
+    std::string scratch_;
     int last_ = -1;
 };
 
@@ -60,45 +62,29 @@ std::optional<int16_t> HeaderInt16(std::string_view text, bool& isNumber) {
     return ToInt16(*value);
 }
 
-// A vote line's number field. Nearly every field is a short plain decimal (" 2 ", " 12.25 "):
-// with at most 15 digits and no exponent, digits / 10^decimals is exactly the correctly
-// rounded value, the same as the general conversion gives. Anything else goes to ToDouble.
-std::optional<double> FieldNumber(std::string_view text) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    size_t i = b;
-    const bool negative = i < e && text[i] == '-';
-    if (negative) ++i;
-    uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1;  // -1: no point seen
-    for (; i < e; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            ++count;
-            if (decimals >= 0) ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
+// A vote line's 16-bit field. Whole numbers (nearly every field) need no rounding.
+bool ReadFieldInt16(std::string_view text, int16_t& out) {
+    double value = 0;
+    if (!ReadFieldNumber(text, value)) return false;
+    if (value >= INT16_MIN && value <= INT16_MAX && value == static_cast<int16_t>(value)) {
+        out = static_cast<int16_t>(value);
+        return true;
     }
-    if (i != e || count == 0 || count > 15) return ToDouble(text);
-    const double magnitude = static_cast<double>(digits) / kPowers[decimals > 0 ? decimals : 0];
-    return negative ? -magnitude : magnitude;
+    const std::optional<int16_t> rounded = ToInt16(value);
+    if (rounded) out = *rounded;
+    return rounded.has_value();
 }
 
-// A vote line's 16-bit field. Whole numbers (nearly every field) need no rounding.
-std::optional<int16_t> FieldInt16(std::string_view text) {
-    const std::optional<double> value = FieldNumber(text);
-    if (!value) return std::nullopt;
-    if (*value >= INT16_MIN && *value <= INT16_MAX && *value == static_cast<int16_t>(*value))
-        return static_cast<int16_t>(*value);
-    return ToInt16(*value);
+// A remote ID as a vote line gives it: trimmed, then leading "#" and then leading "0" taken off,
+// one character always kept.
+std::string_view VoteRemoteID(std::string_view field) {
+    std::string_view id = TrimView(field);
+    for (const char mark : {'#', '0'}) {
+        std::size_t n = 0;
+        while (n + 1 < id.size() && id[n] == mark) ++n;
+        id.remove_prefix(n);
+    }
+    return id;
 }
 
 void ClearQuestion(QuestionRec& q) { q = QuestionRec{}; }
@@ -212,66 +198,114 @@ bool ReadHeaderLine(LoadedSession& s, const LineFields& f, int lineNo) {
 
 // One vote line into record r. Returns the number of question groups the line holds
 // (0: the line is skipped and r is not touched).
-int ParseVoteLine(Course& course, const LineFields& f, int r) {
+int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields& f, int r) {
     const int last = f.Last();
     if (last < kFirstGroupField + 1) return 0;
     const int groups = (last - kFirstGroupField - 1) / kGroupWidth + 1;
 
-    LoadedSession& s = course.Session;
     if (static_cast<int>(s.VoteRecs.size()) <= r) s.VoteRecs.resize(static_cast<size_t>(r) + 1);
     VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
-    rec.Answers.assign(static_cast<size_t>(s.QuestionCount) + 1, VoteAnswer{});
 
-    rec.RemoteID = RemoveLeadingHashes(Trim(f[0]));
-    StripLeadingZeros(rec.RemoteID);
-    rec.StudentID = Trim(f[1]);
-    if (rec.StudentID.empty()) rec.StudentID = FindStudentByRemote(course, rec.RemoteID);
-    if (rec.StudentID.empty()) rec.StudentID = "#" + rec.RemoteID;
+    rec.RemoteID.assign(VoteRemoteID(f[0]));
+    rec.StudentID.assign(TrimView(f[1]));
+    if (rec.StudentID.empty()) rec.StudentID = owners.StudentOf(rec.RemoteID);
+    if (rec.StudentID.empty()) rec.StudentID.append(1, '#').append(rec.RemoteID);
 
-    if (std::optional<double> v = FieldNumber(f[2])) rec.Answers[0].Score = *v;
+    // Each answer is built whole and stored once; a field that is not a number leaves the
+    // value a fresh record has.
+    std::vector<VoteAnswer>& answers = rec.Answers;
+    answers.clear();
+    answers.reserve(static_cast<size_t>(s.QuestionCount) + 1);
+    VoteAnswer total;
+    ReadFieldNumber(f[2], total.Score);
+    answers.push_back(total);
 
     const int stored = std::min(groups, s.QuestionCount);
     for (int n = 1; n <= stored; ++n) {
         const int c = kFirstGroupField + kGroupWidth * (n - 1);
-        VoteAnswer& a = rec.Answers[static_cast<size_t>(n)];
+        VoteAnswer a;
         a.Response = GetAnswerCode(f[c]);
-        if (std::optional<double> v = FieldNumber(f[c + 1])) a.Score = *v;
-        if (std::optional<double> v = FieldNumber(f[c + 2])) a.FinalAnswerTime = *v;
-        if (std::optional<int16_t> v = FieldInt16(f[c + 3])) a.Attempts = *v;
+        ReadFieldNumber(f[c + 1], a.Score);
+        ReadFieldNumber(f[c + 2], a.FinalAnswerTime);
+        ReadFieldInt16(f[c + 3], a.Attempts);
         a.FirstResponse = GetAnswerCode(f[c + 4]);
-        if (std::optional<double> v = FieldNumber(f[c + 5])) a.Time = *v;
+        ReadFieldNumber(f[c + 5], a.Time);
+        answers.push_back(a);
     }
+    answers.resize(static_cast<size_t>(s.QuestionCount) + 1);  // the groups the line lacks
     return groups;
 }
 
 // Session and question names go between double quotes on one line: characters that would
 // end the quoting or the line are left out.
-std::string QuotableName(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
+template <class Text>
+void AppendQuotable(Text& out, std::string_view name) {
     for (char c : name) {
         if (c != '"' && c != '\r' && c != '\n') out += c;
     }
+}
+
+std::string QuotableName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    AppendQuotable(out, name);
     return out;
 }
 
 // A value written without quotes: no separator, quote or line break may split its line.
-std::string UnquotedField(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
+template <class Text>
+void AppendUnquoted(Text& out, std::string_view value) {
     for (char c : value) {
         if (c != ',' && c != '"' && c != '\r' && c != '\n') out += c;
     }
-    return out;
+}
+
+std::string_view LetterOf(int16_t code) {
+    switch (code) {
+        case kAnswerNone:
+            return " ";
+        case 1:
+            return "A";
+        case 2:
+            return "B";
+        case 3:
+            return "C";
+        case 4:
+            return "D";
+        case 5:
+            return "E";
+        case kAnonymous:
+            return "X";
+        default:
+            return "";
+    }
+}
+
+void AppendNumber(TextBuffer& out, double value, bool padded) {
+    char text[kMaxNumberText];
+    out.append(text, static_cast<std::size_t>(WriteNumberText(text, value, padded) - text));
 }
 
 const char* const kQuestionTitles =
     "Score   ,  Final Answer Time, Number of Attempts, First Response,  Time ";
 const char* const kGroupFillers = ", , , ,";
+// The most one question group of a vote line takes: two letters, four numbers, six separators.
+constexpr std::size_t kGroupRoom = 2 + 4 * kMaxNumberText + 6 * 3;
 
 double PointsFor(const QuestionRec& q, int16_t code) {
     return code >= 0 && code <= 6 ? q.Points[static_cast<size_t>(code)] : 0.0;
 }
+
+// The answer code of each letter of a field: of the letters found, the one latest in the order
+// A B C D E X decides (its rank is its code, X highest).
+constexpr std::array<int8_t, 256> kLetterCodes = [] {
+    std::array<int8_t, 256> codes{};
+    const char* const letters = "AaBbCcDdEe";
+    for (int i = 0; i < 10; ++i)
+        codes[static_cast<unsigned char>(letters[i])] = static_cast<int8_t>(i / 2 + 1);
+    codes['X'] = codes['x'] = kAnonymous;
+    return codes;
+}();
 
 }  // namespace
 
@@ -296,20 +330,25 @@ void LoadSessionFile(Course& course, const std::filesystem::path& path) {
 }
 
 void LoadSessionText(Course& course, std::string_view text) {
-    LoadedSession& s = course.Session;
+    ReadSessionText(course.Session, text, CourseRemoteOwners(course));
+}
+
+void ClearSession(LoadedSession& session) { ClearLoadedSession(session); }
+
+void ReadSessionText(LoadedSession& s, std::string_view text, const RemoteOwners& owners) {
     ClearLoadedSession(s);
 
-    const std::vector<std::string_view> lines = SplitLines(text);
-    std::vector<std::string> storage;
-    LineFields f(storage);
+    LineReader lines(text);
+    std::string_view line;
+    LineFields f;
 
-    if (lines.empty()) return;
-    f.Split(lines[0]);
+    if (!lines.Next(line)) return;
+    f.Split(line);
     if (!ReadSettingsLine(s, f)) return;
-    if (lines.size() < 2) return;
+    if (!lines.Next(line)) return;
 
     // Line 2: one question per group.
-    f.Split(lines[1]);
+    f.Split(line);
     int q = 0;
     for (int c = kFirstGroupField; c <= f.Last(); c += kGroupWidth) {
         if (q == kMaxSessionQuestions) {
@@ -324,24 +363,29 @@ void LoadSessionText(Course& course, std::string_view text) {
     }
     s.QuestionCount = q;
 
-    for (int lineNo = 3; lineNo <= kHeaderLines && lineNo <= static_cast<int>(lines.size());
-         ++lineNo) {
-        f.Split(lines[static_cast<size_t>(lineNo) - 1]);
+    // Lines 3-10, as far as the file goes.
+    bool wholeHeader = true;
+    for (int lineNo = 3; lineNo <= kHeaderLines; ++lineNo) {
+        if (!lines.Next(line)) {
+            wholeHeader = false;
+            break;
+        }
+        f.Split(line);
         if (!ReadHeaderLine(s, f, lineNo)) {
             ClearLoadedSession(s);
             return;
         }
     }
 
-    if (s.QuestionCount > 0) {
-        for (size_t i = kHeaderLines; i < lines.size(); ++i) {
-            f.Split(lines[i]);
+    if (wholeHeader && s.QuestionCount > 0) {
+        while (lines.Next(line)) {
+            f.Split(line);
             if (f.Last() < kFirstGroupField + 1) continue;  // holds no question group
             if (s.VoteRecCount == kMaxVoteRecs) {
                 s.CutShort = true;
                 break;
             }
-            if (ParseVoteLine(course, f, s.VoteRecCount + 1) > 0) ++s.VoteRecCount;
+            if (ParseVoteLine(s, owners, f, s.VoteRecCount + 1) > 0) ++s.VoteRecCount;
         }
     }
 
@@ -354,89 +398,44 @@ void LoadSessionText(Course& course, std::string_view text) {
 }
 
 int16_t GetAnswerCode(std::string_view text) {
-    // Of the letters found, the one latest in the order A B C D E X decides.
-    int16_t code = 0;
-    for (char c : text) {
-        int16_t letter = 0;
-        switch (c) {
-            case 'A':
-            case 'a':
-                letter = 1;
-                break;
-            case 'B':
-            case 'b':
-                letter = 2;
-                break;
-            case 'C':
-            case 'c':
-                letter = 3;
-                break;
-            case 'D':
-            case 'd':
-                letter = 4;
-                break;
-            case 'E':
-            case 'e':
-                letter = 5;
-                break;
-            case 'X':
-            case 'x':
-                letter = kAnonymous;
-                break;
-            default:
-                break;
-        }
-        code = std::max(code, letter);
-    }
+    int8_t code = 0;
+    for (char c : text) code = std::max(code, kLetterCodes[static_cast<unsigned char>(c)]);
     return code == 0 ? static_cast<int16_t>(kNoAnswer) : code;
 }
 
-std::string AnswerLetter(int16_t code) {
-    switch (code) {
-        case kAnswerNone:
-            return " ";
-        case 1:
-            return "A";
-        case 2:
-            return "B";
-        case 3:
-            return "C";
-        case 4:
-            return "D";
-        case 5:
-            return "E";
-        case kAnonymous:
-            return "X";
-        default:
-            return "";
-    }
-}
+std::string AnswerLetter(int16_t code) { return std::string(LetterOf(code)); }
 
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes) {
-    LoadedSession& s = course.Session;
+    TextBuffer out;
+    out.reserve(static_cast<size_t>(course.Session.VoteRecCount + kHeaderLines) *
+                (64 + static_cast<size_t>(std::max(course.Session.QuestionCount, 0)) * 48));
+    AppendSessionFileText(out, course.Session, CourseRemoteOwners(course), remoteId, clearStudent,
+                          deleteVotes);
+    return std::string(out.data(), out.size());
+}
+
+void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners& owners,
+                           std::string_view remoteId, std::string_view clearStudent,
+                           bool deleteVotes) {
     FitSessionTables(s);
     const int qc = s.QuestionCount;
     const auto question = [&s](int q) -> QuestionRec& {
         return s.Questions[static_cast<size_t>(q)];
     };
 
-    std::string out;
-    out.reserve(static_cast<size_t>(s.VoteRecCount + kHeaderLines) *
-                (64 + static_cast<size_t>(qc) * 48));
-
     // Line 1. Min Correct is always written back as 0.
     out += "Scoring,  Performance = ";
-    out += PaddedNumber(s.PerfMaxPoints);
+    AppendNumber(out, s.PerfMaxPoints, true);
     out += ", Participation = ";
-    out += PaddedNumber(s.ParticipationPoints);
+    AppendNumber(out, s.ParticipationPoints, true);
     s.MinCorrect = 0;
     out += ", Min Reply = ";
-    out += PaddedNumber(s.MinReply);
+    AppendNumber(out, s.MinReply, true);
     out += ", Min Correct = ";
-    out += PaddedNumber(s.MinCorrect);
+    AppendNumber(out, s.MinCorrect, true);
     out += ",\"";
-    out += QuotableName(s.Questions[0].Name);
+    AppendQuotable(out, s.Questions[0].Name);
     out += '"';
 
     // Line 2: names cleaned of the marks the program and the scoring dialog put on them.
@@ -458,21 +457,21 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
     out += "\r\nStart Time, , ";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        out += UnquotedField(LeftText(question(q).StartTime, 15));
+        AppendUnquoted(out, std::string_view(question(q).StartTime).substr(0, 15));
         out += ',';
         out += kGroupFillers;
     }
     out += "\r\nStop Time, ,";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        out += UnquotedField(LeftText(question(q).StopTime, 15));
+        AppendUnquoted(out, std::string_view(question(q).StopTime).substr(0, 15));
         out += ',';
         out += kGroupFillers;
     }
     out += "\r\nCorrect Answer, ,";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        out += PlainNumber(question(q).CorrectAnswer);
+        AppendNumber(out, question(q).CorrectAnswer, false);
         out += ',';
         out += kGroupFillers;
     }
@@ -487,10 +486,20 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
             if (IsSameText(rec.RemoteID, remoteId)) rec.StudentID.clear();
         }
         written[static_cast<size_t>(r)] =
-            !IsSameText(rec.RemoteID, "Delete") && !Trim(rec.RemoteID).empty();
+            !IsSameText(rec.RemoteID, "Delete") && !TrimView(rec.RemoteID).empty();
     }
 
-    // Lines 6-10: counts of the records written (anonymous questions keep theirs).
+    // Lines 6-10: counts of the records written (anonymous questions keep theirs), counted in
+    // one pass over the records: counts[q * 8 + k].
+    std::vector<int> counts(static_cast<size_t>(qc + 1) * 8, 0);
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        if (!written[static_cast<size_t>(r)]) continue;
+        const std::vector<VoteAnswer>& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
+        for (int q = 1; q <= qc; ++q) {
+            const int16_t response = answers[static_cast<size_t>(q)].Response;
+            if (response >= 1 && response <= 5) ++counts[static_cast<size_t>(q) * 8 + response];
+        }
+    }
     static constexpr const char* kResponseLines[] = {"", "A", "B", "C", "D", "E"};
     for (int k = 1; k <= 5; ++k) {
         out += "\r\nResponse ";
@@ -499,21 +508,15 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
         for (int q = 1; q <= qc; ++q) {
             QuestionRec& rec = question(q);
             if (rec.Anonymous) {
-                out += PaddedNumber(rec.ResponseCount[static_cast<size_t>(k)]);
+                AppendNumber(out, rec.ResponseCount[static_cast<size_t>(k)], true);
                 out += ",0,";
                 rec.Points[static_cast<size_t>(k)] = 0;
             } else {
-                int count = 0;
-                for (int r = 1; r <= s.VoteRecCount; ++r) {
-                    if (written[static_cast<size_t>(r)] && s.VoteRecs[static_cast<size_t>(r)]
-                                                                   .Answers[static_cast<size_t>(q)]
-                                                                   .Response == k)
-                        ++count;
-                }
+                const int count = counts[static_cast<size_t>(q) * 8 + static_cast<size_t>(k)];
                 rec.ResponseCount[static_cast<size_t>(k)] = static_cast<int16_t>(count);
-                out += PaddedNumber(count);
+                AppendNumber(out, count, true);
                 out += ',';
-                out += PaddedNumber(rec.Points[static_cast<size_t>(k)]);
+                AppendNumber(out, rec.Points[static_cast<size_t>(k)], true);
                 out += ',';
             }
             out += kGroupFillers;
@@ -521,6 +524,8 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
     }
 
     // Vote lines, with raw points: every question counts, no cap, no participation.
+    std::string id;
+    std::vector<char> line;
     for (int r = 1; r <= s.VoteRecCount; ++r) {
         if (!written[static_cast<size_t>(r)]) continue;
         VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
@@ -537,66 +542,80 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
         }
 
         out += "\r\n#";
-        const std::string id = Trim(RemoveChar(rec.RemoteID, '#'));
-        if (id.size() == 12) {
-            out += UnquotedField(id);
+        id.clear();
+        for (char c : rec.RemoteID) {
+            if (c != '#') id += c;
+        }
+        const std::string_view trimmedId = TrimView(id);
+        if (trimmedId.size() == 12) {
+            AppendUnquoted(out, trimmedId);
             out += ", ,";
         } else {
-            out += UnquotedField(rec.RemoteID);
+            AppendUnquoted(out, rec.RemoteID);
             out += ',';
             const bool fromRegistrations =
-                IsSameText(FindStudentByRemote(course, rec.RemoteID), rec.StudentID) ||
+                IsSameText(owners.StudentOf(rec.RemoteID), rec.StudentID) ||
                 (!rec.StudentID.empty() && rec.StudentID[0] == '#');
             if (fromRegistrations) {
                 out += ' ';
             } else {
                 out += '"';
-                out += QuotableName(rec.StudentID);
+                AppendQuotable(out, rec.StudentID);
                 out += '"';
             }
             out += ',';
         }
-        out += PaddedNumber(total.Score);
+        AppendNumber(out, total.Score, true);
         out += ',';
 
+        // The question groups, written straight into a line buffer and appended at once.
+        const std::size_t room = static_cast<std::size_t>(qc) * kGroupRoom;
+        if (line.size() < room) line.resize(room);
+        char* p = line.data();
+        const auto put = [&p](std::string_view text) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+        };
         for (int q = 1; q <= qc; ++q) {
             const VoteAnswer& a = rec.Answers[static_cast<size_t>(q)];
             const bool anonymous = question(q).Anonymous;
-            out += anonymous ? "X" : AnswerLetter(a.Response);
-            out += " , ";
-            out += PaddedNumber(a.Score);
-            out += " , ";
-            out += PaddedNumber(a.FinalAnswerTime);
-            out += " , ";
-            out += PaddedNumber(a.Attempts);
-            out += " , ";
-            out += anonymous ? "X" : AnswerLetter(a.FirstResponse);
-            out += " , ";
-            out += PaddedNumber(a.Time);
-            out += " , ";
+            put(anonymous ? std::string_view("X") : LetterOf(a.Response));
+            put(" , ");
+            p = WriteNumberText(p, a.Score, true);
+            put(" , ");
+            p = WriteNumberText(p, a.FinalAnswerTime, true);
+            put(" , ");
+            p = WriteNumberText(p, a.Attempts, true);
+            put(" , ");
+            put(anonymous ? std::string_view("X") : LetterOf(a.FirstResponse));
+            put(" , ");
+            p = WriteNumberText(p, a.Time, true);
+            put(" , ");
         }
+        out.append(line.data(), static_cast<std::size_t>(p - line.data()));
     }
-    return out;
 }
 
-std::string UnsavedSessionText(const std::filesystem::path& path) {
+std::string CutShortMessage(const std::filesystem::path& path) {
+    return "The session file " + path.string() +
+           " holds more questions or vote lines than Velmora can keep. It was not changed.";
+}
+
+std::string UnableToStoreMessage(const std::filesystem::path& path) {
     return "Unable to store changes to file " + path.string() + " Changes not saved!";
 }
 
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes) {
     if (course.Session.CutShort) {
-        course.Messages->Show("The session file " + path.string() +
-                                  " holds more questions or vote lines than Velmora can keep."
-                                  " It was not changed.",
-                              "", MsgButtons::Ok, MsgIcon::Exclamation);
+        course.Messages->Show(CutShortMessage(path), "", MsgButtons::Ok, MsgIcon::Exclamation);
         return false;
     }
     const std::string text = SessionFileText(course, remoteId, clearStudent, deleteVotes);
     const WriteStatus written = WriteFileSafely(course.CoursePath, path, text);
     if (written != WriteStatus::Ok) {
-        course.Messages->Show(WriteFailureText(UnsavedSessionText(path), written),
-                              "", MsgButtons::Ok, MsgIcon::None);
+        course.Messages->Show(WriteFailureText(UnableToStoreMessage(path), written), "",
+                              MsgButtons::Ok, MsgIcon::None);
         return false;
     }
     return true;

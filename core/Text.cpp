@@ -1,6 +1,9 @@
 #include "core/Text.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace velmora {
 
@@ -106,6 +109,94 @@ int SplitCSVLine(std::string_view line, std::vector<std::string>& fields, int up
     }
     fields[lastIndex].append(line.data() + runStart, n - runStart);
     if (fields[lastIndex].empty()) --lastIndex;
+    return lastIndex;
+}
+
+namespace {
+
+// The copying path of SplitCSVFields: the rules of SplitCSVLine, with the fields laid end to end
+// in scratch. Quotes are dropped and a separator either ends a field or becomes one ":", so the
+// copy is never longer than the line and scratch never moves once reserved.
+int SplitCSVFieldsCopying(std::string_view line, std::vector<std::string_view>& fields,
+                          int upperBound, std::string& scratch) {
+    scratch.clear();
+    scratch.reserve(line.size());
+    const char* const base = scratch.data();  // stays put: the copy never outgrows the line
+    std::size_t fieldStart = 0;
+    int lastIndex = 0;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if ((c == ',' || c == '\n') && !quoted) {
+            if (lastIndex < upperBound) {
+                fields[static_cast<std::size_t>(lastIndex)] =
+                    std::string_view(base + fieldStart, scratch.size() - fieldStart);
+                ++lastIndex;
+                fieldStart = scratch.size();
+            } else {
+                scratch += ':';
+            }
+        } else {
+            scratch += c;
+        }
+    }
+    fields[static_cast<std::size_t>(lastIndex)] =
+        std::string_view(base + fieldStart, scratch.size() - fieldStart);
+    if (fields[static_cast<std::size_t>(lastIndex)].empty()) --lastIndex;
+    return lastIndex;
+}
+
+}  // namespace
+
+int SplitCSVFields(std::string_view line, std::vector<std::string_view>& fields, int upperBound,
+                   std::string& scratch) {
+    if (upperBound < 0) upperBound = 0;
+    if (fields.size() < static_cast<std::size_t>(upperBound) + 1)
+        fields.resize(static_cast<std::size_t>(upperBound) + 1);
+    const char* const data = line.data();
+    const std::size_t n = line.size();
+    if (n == 0) {
+        fields[0] = {};
+        return -1;
+    }
+    if (std::memchr(data, '"', n) != nullptr)
+        return SplitCSVFieldsCopying(line, fields, upperBound, scratch);
+    std::string_view* const out = fields.data();
+    int lastIndex = 0;
+    std::size_t start = 0;
+    // Ends the field before the separator at i; false when the array is full (a full array joins
+    // the rest of the line with ":", which only the copy can say).
+    const auto separator = [&](std::size_t i) {
+        if (lastIndex == upperBound) return false;
+        out[lastIndex++] = std::string_view(data + start, i - start);
+        start = i + 1;
+        return true;
+    };
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: a high bit marks each byte that is "," or a line feed.
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        const auto zeroBytes = [](uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, data + i, 8);
+            uint64_t marks = zeroBytes(word ^ (kOnes * ',')) | zeroBytes(word ^ (kOnes * '\n'));
+            while (marks != 0) {
+                if (!separator(i + static_cast<std::size_t>(std::countr_zero(marks)) / 8))
+                    return SplitCSVFieldsCopying(line, fields, upperBound, scratch);
+                marks &= marks - 1;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        const char c = data[i];
+        if ((c == ',' || c == '\n') && !separator(i))
+            return SplitCSVFieldsCopying(line, fields, upperBound, scratch);
+    }
+    out[lastIndex] = std::string_view(data + start, n - start);
+    if (out[lastIndex].empty()) --lastIndex;
     return lastIndex;
 }
 
@@ -282,6 +373,23 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     }
     if (start < n) lines.push_back(text.substr(start));
     return lines;
+}
+
+bool LineReader::Next(std::string_view& line) {
+    const std::size_t n = text_.size();
+    if (pos_ >= n) return false;
+    const char* const data = text_.data();
+    const void* cr = std::memchr(data + pos_, '\r', n - pos_);
+    if (cr == nullptr) {
+        line = text_.substr(pos_);
+        pos_ = n;
+        return true;
+    }
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+    line = text_.substr(pos_, at - pos_);
+    pos_ = at + 1;
+    if (pos_ < n && data[pos_] == '\n') ++pos_;
+    return true;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines, bool finalLineEnd) {

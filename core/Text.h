@@ -14,6 +14,13 @@ namespace velmora {
 // separators become ":" inside the last field. A trailing empty field is dropped once.
 // Returns lastIndex (-1 for an empty line or a line of quotes only).
 int SplitCSVLine(std::string_view line, std::vector<std::string>& fields, int upperBound);
+// The same split in one pass without copying: the fields are views of the line itself. Only a
+// line holding a double quote, or more fields than the bound (whose last field takes ":"
+// joins), is copied into scratch, and its fields are views of scratch. The views stay valid
+// while line and scratch do. fields is grown to upperBound + 1 elements; higher ones are left
+// as they were. Returns lastIndex exactly as SplitCSVLine does.
+int SplitCSVFields(std::string_view line, std::vector<std::string_view>& fields, int upperBound,
+                   std::string& scratch);
 
 // Trim removes spaces (code 32) only; tabs and other white space stay.
 std::string Trim(std::string_view text);
@@ -57,6 +64,18 @@ std::string Utf8ToCp1252(std::string_view text);
 // Line rule of the course files: a line ends at CR or at CR LF; a lone LF stays in the line.
 // A final line end does not add an empty line; an empty text has no line.
 std::vector<std::string_view> SplitLines(std::string_view text);
+
+// The same lines one at a time, found with memchr, without building a list.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+    // The next line as a view of the text; false when there is none left.
+    bool Next(std::string_view& line);
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
 
 // Joins lines with CR LF; with finalLineEnd each line (also the last) ends with CR LF.
 std::string JoinLines(const std::vector<std::string>& lines, bool finalLineEnd);

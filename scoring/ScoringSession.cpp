@@ -319,12 +319,12 @@ bool ScoringSession::SetAndClose() {
     if (k == 0 || tables_.QuestionCount <= 0) {
         // The session left the gradebook (it was removed) or its file could not be read when the
         // dialog opened: writing would replace the file with nothing of it.
-        Show(course_, UnsavedSessionText(path), "", MsgButtons::Ok, MsgIcon::None);
+        Show(course_, UnableToStoreMessage(path), "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
     if (FileContent() != openedContent_) {
         Show(course_,
-             UnsavedSessionText(path) +
+             UnableToStoreMessage(path) +
                  "\r\nThe file was changed by another command while the scoring window was open; open the "
                  "session again to re-score it.",
              "", MsgButtons::Ok, MsgIcon::None);

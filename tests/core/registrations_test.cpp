@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/Fakes.h"
 
@@ -264,6 +266,23 @@ TEST(RemoteIdFile, ReindexAfterOutsideChange) {
     t.course.RegistrationCount = 2;
     ReindexRegistrations(t.course);
     EXPECT_EQ(FindStudentByRemote(t.course, "#0B2"), "S2");
+}
+
+// The table that loading and rewriting copy once gives every answer the course's own lookup
+// gives: the first registration of a remote, whatever its spelling in either place.
+TEST(RemoteIdFile, OwnerTableAnswersLikeTheCourseLookup) {
+    TestCourse t;
+    for (const auto& [remote, student] : std::vector<std::pair<const char*, const char*>>{
+             {"A1B2C3", "S1"}, {"#00a1b2c3", "S2"}, {"77", "S3"}, {"0", "S4"}, {"##05", "S5"},
+             {" 0 9", "S6"}, {"\xE9t\xE9", "S7"}, {"", "S8"}})
+        ASSERT_TRUE(AddRemoteRegistration(t.course, remote, student));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(AddRemoteRegistration(t.course, "R" + std::to_string(i), "T" + std::to_string(i % 7)));
+    const RemoteOwnerTable table(t.course);
+    for (const char* remote : {"A1B2C3", "#a1b2c3", " 000A1B2C3 ", "77", "#077", "0", "#000", "", "5",
+                               "#5", "9", " 0 9", "\xC9T\xC9", "R0", "r2999", "#R1500", "R3000", "nobody"})
+        EXPECT_EQ(table.StudentOf(remote), FindStudentByRemote(t.course, remote)) << "[" << remote << "]";
+    EXPECT_EQ(table.StudentOf("#00A1B2C3"), "S1");
 }
 
 }  // namespace

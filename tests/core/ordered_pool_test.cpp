@@ -1,0 +1,122 @@
+// The worker pool of loading and rewriting: results come back on the calling thread in item
+// order, no more items run ahead than the window allows, each worker keeps its own state, and a
+// failure anywhere stops the pool and reaches the caller.
+
+#include "core/OrderedPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+struct Counter {
+    int items = 0;  // items this worker did
+};
+
+TEST(OrderedPool, TakesEveryResultInOrderOnTheCallingThread) {
+    for (int threads : {1, 2, 3, 8}) {
+        for (int count : {0, 1, 2, 7, 50}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(count) + " items");
+            const std::thread::id caller = std::this_thread::get_id();
+            std::vector<int> taken;
+            std::atomic<int> workedElsewhere{0};
+            RunInOrder<Counter, int>(
+                count, threads, 2 * threads,
+                [&](int i, Counter& state) {
+                    ++state.items;
+                    if (std::this_thread::get_id() != caller) ++workedElsewhere;
+                    // Later items finish first, so the order is the pool's doing.
+                    std::this_thread::sleep_for(std::chrono::microseconds((count - i) * 20));
+                    return i * i;
+                },
+                [&](int i, int& result) {
+                    EXPECT_EQ(std::this_thread::get_id(), caller);
+                    EXPECT_EQ(result, i * i);
+                    taken.push_back(i);
+                });
+            ASSERT_EQ(static_cast<int>(taken.size()), count);
+            for (int i = 0; i < count; ++i) EXPECT_EQ(taken[static_cast<std::size_t>(i)], i);
+            // One thread, or one item, never leaves the calling thread.
+            if (threads == 1 || count <= 1) {
+                EXPECT_EQ(workedElsewhere.load(), 0);
+            }
+        }
+    }
+}
+
+TEST(OrderedPool, RunsNoFurtherAheadThanTheWindow) {
+    const int window = 4;
+    std::atomic<int> started{0};
+    std::atomic<int> taken{0};
+    std::atomic<int> worstLead{0};
+    RunInOrder<Counter, int>(
+        60, 2, window,
+        [&](int i, Counter&) {
+            // Item i may start only once item i - window has been taken.
+            const int lead = i - taken.load();
+            int worst = worstLead.load();
+            while (lead > worst && !worstLead.compare_exchange_weak(worst, lead)) {
+            }
+            ++started;
+            return i;
+        },
+        [&](int, int&) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow merge
+            ++taken;
+        });
+    EXPECT_EQ(started.load(), 60);
+    // Our count of taken items may lag the pool's by the one being taken.
+    EXPECT_LE(worstLead.load(), window);
+}
+
+TEST(OrderedPool, EachWorkerKeepsItsState) {
+    std::atomic<int> total{0};
+    RunInOrder<Counter, int>(
+        40, 4, 8,
+        [&](int, Counter& state) {
+            ++total;
+            return ++state.items;  // counts up per worker, never reset between items
+        },
+        [&](int, int& itemsSoFar) { EXPECT_GE(itemsSoFar, 1); });
+    EXPECT_EQ(total.load(), 40);
+}
+
+TEST(OrderedPool, AFailureStopsThePoolAndReachesTheCaller) {
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        std::atomic<int> worked{0};
+        const auto failingWork = [&] {
+            RunInOrder<Counter, int>(
+                1000, threads, 2 * threads,
+                [&](int i, Counter&) {
+                    ++worked;
+                    if (i == 5) throw std::runtime_error("work");
+                    return i;
+                },
+                [](int, int&) {});
+        };
+        EXPECT_THROW(failingWork(), std::runtime_error);
+        EXPECT_LT(worked.load(), 1000);
+
+        std::vector<int> taken;
+        const auto failingTake = [&] {
+            RunInOrder<Counter, int>(
+                1000, threads, 2 * threads, [](int i, Counter&) { return i; },
+                [&](int i, int&) {
+                    if (i == 3) throw std::logic_error("take");
+                    taken.push_back(i);
+                });
+        };
+        EXPECT_THROW(failingTake(), std::logic_error);
+        EXPECT_EQ(taken, (std::vector<int>{0, 1, 2}));
+    }
+}
+
+}  // namespace
+}  // namespace velmora
