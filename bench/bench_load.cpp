@@ -187,6 +187,57 @@ int CountMismatches(const Course& course, const velmora::tools::GeneratedCourse&
     return mismatches;
 }
 
+// Runs a further command in a child process of its own, on a copy of the course folder and of the
+// loaded course, so no command sees what an earlier one changed. A command that has not ended
+// after kCommandTimeout is stopped and reported.
+void RunCommandOnCopy(const velmora::bench::BenchCommandEntry& command, const char* label,
+                      Course& course, const fs::path& folder) {
+    constexpr auto kCommandTimeout = std::chrono::minutes(5);
+    const fs::path copy = folder.string() + "-" + command.Name;
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::copy(folder, copy, fs::copy_options::recursive, ec);
+    if (ec) {
+        std::printf("%-14s %s: the course could not be copied (%s)\n", label, command.Name,
+                    ec.message().c_str());
+        return;
+    }
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        course.CoursePath = copy;
+        course.ProgramFolder = copy;
+        velmora::bench::BenchCommandContext context{course, copy};
+        const std::vector<velmora::bench::BenchFigure> figures = command.Run(context);
+        std::printf("%-14s %s:", label, command.Name);
+        for (const velmora::bench::BenchFigure& figure : figures)
+            std::printf(" %s=%.4g", figure.Key.c_str(), figure.Value);
+        std::printf("\n");
+        std::fflush(stdout);
+        _exit(0);
+    }
+    if (pid > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + kCommandTimeout;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                std::printf("%-14s %s: stopped after %lld s without a result\n", label, command.Name,
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                       kCommandTimeout)
+                                                       .count()));
+                break;
+            }
+            usleep(20000);
+        }
+        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+            std::printf("%-14s %s: the command failed (%s)\n", label, command.Name,
+                        strsignal(WTERMSIG(status)));
+    }
+    fs::remove_all(copy, ec);
+}
+
 BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads) {
     BenchResult result;
     velmora::tools::CourseGeneratorOptions options;
@@ -241,15 +292,8 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads)
 
     // The further commands, on the largest course only; each prints its own line.
     if (bench.Students == 4000) {
-        for (const velmora::bench::BenchCommandEntry& command : velmora::bench::BenchCommands()) {
-            velmora::bench::BenchCommandContext context{*course, folder};
-            const std::vector<velmora::bench::BenchFigure> figures = command.Run(context);
-            std::printf("%-14s %s:", bench.Label, command.Name);
-            for (const velmora::bench::BenchFigure& figure : figures)
-                std::printf(" %s=%.4g", figure.Key.c_str(), figure.Value);
-            std::printf("\n");
-            std::fflush(stdout);
-        }
+        for (const velmora::bench::BenchCommandEntry& command : velmora::bench::BenchCommands())
+            RunCommandOnCopy(command, bench.Label, *course, folder);
     }
 
     result.Messages = messages.shown;

@@ -21,7 +21,7 @@ namespace velmora {
 namespace {
 
 // Session pages built at once at most; each holds a session and a detail page in memory.
-constexpr unsigned kMaxPageThreads = 4;
+constexpr unsigned kMaxPageThreads = 8;
 
 // Message boxes asked for on a page thread, shown later on the main thread in their order.
 class RecordedMessages : public MessageBoxes {
