@@ -24,6 +24,7 @@ struct BenchFigure {
 struct BenchCommandContext {
     Course& course;
     std::filesystem::path folder;
+    double runLoadSeconds = 0;  // the load of this course timed by the run itself
 };
 
 using BenchCommand = std::vector<BenchFigure> (*)(BenchCommandContext& context);

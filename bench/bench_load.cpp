@@ -191,7 +191,7 @@ int CountMismatches(const Course& course, const velmora::tools::GeneratedCourse&
 // loaded course, so no command sees what an earlier one changed. A command that has not ended
 // after kCommandTimeout is stopped and reported.
 void RunCommandOnCopy(const velmora::bench::BenchCommandEntry& command, const char* label,
-                      Course& course, const fs::path& folder) {
+                      Course& course, const fs::path& folder, double loadSeconds) {
     constexpr auto kCommandTimeout = std::chrono::minutes(5);
     const fs::path copy = folder.string() + "-" + command.Name;
     std::error_code ec;
@@ -207,7 +207,7 @@ void RunCommandOnCopy(const velmora::bench::BenchCommandEntry& command, const ch
     if (pid == 0) {
         course.CoursePath = copy;
         course.ProgramFolder = copy;
-        velmora::bench::BenchCommandContext context{course, copy};
+        velmora::bench::BenchCommandContext context{course, copy, loadSeconds};
         const std::vector<velmora::bench::BenchFigure> figures = command.Run(context);
         std::printf("%-14s %s:", label, command.Name);
         for (const velmora::bench::BenchFigure& figure : figures)
@@ -293,7 +293,7 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads)
     // The further commands, on the largest course only; each prints its own line.
     if (bench.Students == 4000) {
         for (const velmora::bench::BenchCommandEntry& command : velmora::bench::BenchCommands())
-            RunCommandOnCopy(command, bench.Label, *course, folder);
+            RunCommandOnCopy(command, bench.Label, *course, folder, result.LoadSeconds);
     }
 
     result.Messages = messages.shown;

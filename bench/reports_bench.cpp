@@ -44,9 +44,12 @@ std::vector<BenchFigure> RunReports(BenchCommandContext& context) {
     const double reports = SecondsSince(start);
 
     const double megabytes = static_cast<double>(FolderBytes(context.folder)) / 1e6;
-    return {{"load_s", load},
+    // Against the run's own load of the course and against the load repeated here (on a copy of
+    // the course just written, so its files may not all be cached yet).
+    return {{"run_load_s", context.runLoadSeconds},
+            {"load_here_s", load},
             {"reports_s", reports},
-            {"ratio", load > 0 ? reports / load : 0.0},
+            {"ratio", context.runLoadSeconds > 0 ? reports / context.runLoadSeconds : 0.0},
             {"pages_MB", megabytes}};
 }
 
