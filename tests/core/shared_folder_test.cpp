@@ -198,11 +198,14 @@ TEST(SharedFolder, HugeFilesAreReportedOnceAndNeverRewritten) {
         EXPECT_EQ(fs::file_size(tc.dir.path() / name), huge) << name;
 }
 
-// Runs body as the unprivileged user "nobody" in a child process; the exit code is its result.
+// Runs body as the unprivileged user "nobody" in a child process; the exit code is its result,
+// kCannotDropPrivileges when the child could not become that user.
+constexpr int kCannotDropPrivileges = 90;
 int AsNobody(const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(90);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            _exit(kCannotDropPrivileges);
         _exit(body());
     }
     int status = 0;
@@ -223,6 +226,7 @@ TEST(SafeReplace, FileTheUserCouldNotWriteIsNotReplacedInAWritableFolder) {
     const int result = AsNobody([&] {
         return WriteFileSafely(dir.path(), target, "mine") == WriteStatus::ReadOnly ? 0 : 1;
     });
+    if (result == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as another user here";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(target), "theirs");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
