@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kConfigFile = "SessionData/Config.csv";
 
-void ShowProgress(Course& course, const std::string& text) {
-    if (course.Progress != nullptr) course.Progress->ShowProgressMessage(text);
-}
-
 // Index of the first entry whose name matches, 0 when none.
 int FindConfigEntry(const Course& course, std::string_view name) {
     for (int i = 1; i <= course.ConfigParamCount; ++i) {

@@ -1,11 +1,16 @@
 #include "core/Course.h"
 
 #include "platform/Messages.h"
+#include "platform/Progress.h"
 
 namespace velmora {
 
 std::filesystem::path Course::CourseFile(std::string_view relative) const {
     return ResolveNoCase(CoursePath, relative);
+}
+
+void ShowProgress(Course& course, const std::string& text) {
+    if (course.Progress != nullptr) course.Progress->ShowProgressMessage(text);
 }
 
 std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem::path& path,

@@ -202,6 +202,9 @@ struct Course {
     std::filesystem::path CourseFile(std::string_view relative) const;
 };
 
+// Shows a text on the progress window's message line (when there is a progress window).
+void ShowProgress(Course& course, const std::string& text);
+
 // Reads a course file of at most maxBytes; a larger one is reported (once per file) and, like
 // any file that cannot be read, gives nullopt. status, when given, receives how the read went.
 std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem::path& path,

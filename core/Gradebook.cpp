@@ -38,10 +38,6 @@ std::string_view MidText(std::string_view text, std::size_t start, std::size_t l
     return text.substr(start - 1, length);
 }
 
-void ShowProgress(Course& course, const std::string& text) {
-    if (course.Progress) course.Progress->ShowProgressMessage(text);
-}
-
 void DrawBar(Course& course, int value, int maximum) {
     if (course.Progress && maximum > 0) course.Progress->DrawProgressBar(value, maximum);
 }

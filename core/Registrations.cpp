@@ -15,10 +15,6 @@ namespace {
 constexpr std::string_view kRemoteIdFile = "SessionData/RemoteID.csv";
 constexpr const char* kCrLf = "\r\n";
 
-void ShowProgress(Course& course, const std::string& text) {
-    if (course.Progress != nullptr) course.Progress->ShowProgressMessage(text);
-}
-
 void ShowBox(Course& course, const std::string& text, const std::string& title, MsgIcon icon) {
     if (course.Messages != nullptr) course.Messages->Show(text, title, MsgButtons::Ok, icon);
 }

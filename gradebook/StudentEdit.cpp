@@ -17,10 +17,6 @@ constexpr int kRemoteListBound = 99;
 constexpr std::size_t kLastNameLength = 20;
 constexpr const char* kUpdatingLectures = "Updating Lectures...";
 
-void ShowProgress(Course& course, const std::string& text) {
-    if (course.Progress != nullptr) course.Progress->ShowProgressMessage(text);
-}
-
 // The registrations as they were before a change, put back when the change cannot be written.
 class RegistrationsSnapshot {
 public:

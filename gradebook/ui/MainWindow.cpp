@@ -34,6 +34,7 @@
 #include "gradebook/ui/GridCommands.h"
 #include "gradebook/ui/ExportButtons.h"
 #include "gradebook/ui/HelpIcons.h"
+#include "gradebook/ui/WindowHelpers.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
@@ -98,10 +99,6 @@ std::string HelpCaption(int index, const char* rosterFileWords) {
            "your students have not yet registered, their recorded votes will be stored with "
            "their Quillora remote serial ID. Once registered, they will appear with the "
            "Student's ID. ";
-}
-
-QString ControlName(const char* name, int index) {
-    return index < 0 ? QString::fromLatin1(name) : QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }
 
 QRect ToQRect(const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }

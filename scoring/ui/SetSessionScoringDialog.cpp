@@ -26,6 +26,7 @@
 #include "core/Numbers.h"
 #include "core/Text.h"
 #include "gradebook/ui/ContinuedCaption.h"
+#include "gradebook/ui/WindowHelpers.h"
 #include "platform/Cursor.h"
 #include "platform/QtText.h"
 #include "scoring/QuestionImages.h"
@@ -72,10 +73,6 @@ constexpr std::array<const char*, 13> kHelpCaptions{
     "Screenshot\" to see your question. Once you have assigned points values for each question, "
     "locate and select Set and Close and all points allocations will be saved. ",
 };
-
-QString ControlName(const char* name, int index) {
-    return index < 0 ? QString::fromLatin1(name) : QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
-}
 
 void SetText(QLabel* label, const std::string& bytes) { label->setText(FromCp1252(bytes)); }
 
