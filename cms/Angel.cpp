@@ -12,8 +12,8 @@ constexpr const char* kGradebookFile = "gradebook.csv";
 
 // Columns by position: last name, first name, user ID. A line without a user ID is skipped.
 void TakeRow(std::string_view line, std::vector<DownloadRow>& rows, RowLimit& limit) {
-    const std::vector<std::string_view> fields = SplitAt(line, ',');
-    DownloadRow row{Trim(FieldAt(fields, 2)), Trim(FieldAt(fields, 1)), Trim(FieldAt(fields, 0))};
+    const std::vector<std::string> fields = SplitFields(line, ',');
+    DownloadRow row{Cell(fields, 2), Cell(fields, 1), Cell(fields, 0)};
     if (row.ID.empty()) return;
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
@@ -30,15 +30,15 @@ void RosterNotFound(Course& course) {
     course.RosterIDCount = 0;
 }
 
-// The line-by-line reader: the header line is dropped and double quotes are removed. With no
-// row it says so itself, whether or not the import tool is present.
+// The line-by-line reader: the header line is dropped. With no row it says so itself, whether
+// or not the import tool is present.
 void ReadGradebookByLine(Course& course, std::string_view bytes, std::vector<DownloadRow>& rows,
                          RowLimit& limit) {
     rows.clear();
-    const std::vector<std::string_view> lines = SplitLines(bytes);
+    const std::vector<std::string_view> records = DownloadRecords(bytes, ',');
     try {
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (!IsBlank(lines[i])) TakeRow(RemoveChar(lines[i], '"'), rows, limit);
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            if (!IsBlank(records[i])) TakeRow(records[i], rows, limit);
         }
     } catch (const DownloadReadError&) {
         rows.clear();
@@ -59,9 +59,9 @@ void LoadAngelRoster(Course& course) {
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
     try {
         // Only the last line read counts: the whole file when its lines end in bare line feeds.
-        const std::optional<std::string_view> last = LastLine(*bytes);
-        if (last && !IsBlank(*last)) {
-            const std::vector<std::string_view> pieces = SplitAt(*last, '\n');
+        const std::vector<std::string_view> lines = DownloadLines(*bytes, ',');
+        if (!lines.empty() && !IsBlank(lines.back())) {
+            const std::vector<std::string_view> pieces = SplitRecords(lines.back(), ',');
             for (std::size_t i = 1; i < pieces.size(); ++i) {
                 if (!IsBlank(pieces[i])) TakeRow(pieces[i], rows, limit);
             }
@@ -87,7 +87,8 @@ void ExportAngel(Course& course, const UploadRequest& request) {
     for (const RosterRec& entry : course.Roster) {
         if (IsBlank(entry.StudentID)) continue;
         const int k = up.FindStudent(entry.StudentID);
-        up.text += "\"" + entry.LastName + "," + entry.FirstName + "\"," + entry.StudentID;
+        up.text += "\"" + QuotedFieldText(entry.LastName) + "," + QuotedFieldText(entry.FirstName) + "\"," +
+                   up.Unquoted(entry.StudentID);
         for (int s : up.Columns()) up.text += k > 0 ? ", " + PlainNumber(up.Score(k, s)) + " " : ", 0";
         up.EndLine();
     }

@@ -12,16 +12,12 @@ namespace {
 
 constexpr const char* kGradebookFile = "gb_export.csv";
 
-// Double quotes and the UTF-16 byte-order mark go before a line is split.
-std::string CleanText(std::string_view text) { return RemoveMark(RemoveChar(text, '"'), kUtf16LeMark); }
-
 // Entry 0 of the user map takes the header's first two fields when setEntry0.
 void ApplyHeader(std::string_view header, BlackboardDownload& download, bool setEntry0) {
-    const std::vector<std::string_view> fields = SplitAt(header, ',');
-    if (setEntry0)
-        download.UserMap[0].NameColumns = Trim(FieldAt(fields, 0)) + "," + Trim(FieldAt(fields, 1));
-    if (fields.size() >= 3 && UpperCase(Trim(fields[0])) == "LAST NAME" &&
-        UpperCase(Trim(fields[1])) == "FIRST NAME" && UpperCase(Trim(fields[2])) == "USERNAME")
+    const std::vector<std::string> fields = SplitFields(header, ',');
+    if (setEntry0) download.UserMap[0].NameColumns = Cell(fields, 0) + "," + Cell(fields, 1);
+    if (fields.size() >= 3 && UpperCase(Cell(fields, 0)) == "LAST NAME" && UpperCase(Cell(fields, 1)) == "FIRST NAME" &&
+        UpperCase(Cell(fields, 2)) == "USERNAME")
         download.StandardHeader = true;
 }
 
@@ -39,15 +35,15 @@ DownloadRow CombinedRow(const std::string& lastName, const std::string& nameFiel
 
 void TakeRow(std::string_view line, BlackboardDownload& download, std::vector<DownloadRow>& rows,
              RowLimit& limit) {
-    if (IsBlank(line)) return;
-    const std::vector<std::string_view> fields = SplitAt(line, ',');
+    if (IsBlankRecord(line)) return;
+    const std::vector<std::string> fields = SplitFields(line, ',');
     DownloadRow row;
     std::string nameColumns;
     if (download.StandardHeader) {
-        row = {Trim(FieldAt(fields, 2)), Trim(FieldAt(fields, 1)), Trim(FieldAt(fields, 0))};
+        row = {Cell(fields, 2), Cell(fields, 1), Cell(fields, 0)};
     } else {
-        const std::string lastName = Trim(FieldAt(fields, 0));
-        const std::string nameField = Trim(FieldAt(fields, 1));
+        const std::string lastName = Cell(fields, 0);
+        const std::string nameField = Cell(fields, 1);
         row = CombinedRow(lastName, nameField);
         nameColumns = lastName + "," + nameField;
     }
@@ -58,6 +54,18 @@ void TakeRow(std::string_view line, BlackboardDownload& download, std::vector<Do
         user.UserName = rows.back().ID;
         user.NameColumns = std::move(nameColumns);
     }
+}
+
+// The file's lines joined without separator, cut at their line feeds. Each line is cut on its
+// own, as it was read, so that joining cannot move a quote and cut a quoted field.
+std::vector<std::string> JoinedRecords(std::string_view text) {
+    std::vector<std::string> pieces(1);
+    for (std::string_view line : DownloadLines(text, ',')) {
+        const std::vector<std::string_view> cut = SplitRecords(line, ',');
+        pieces.back() += cut[0];
+        pieces.insert(pieces.end(), cut.begin() + 1, cut.end());
+    }
+    return pieces;
 }
 
 void RosterNotFound(Course& course) {
@@ -71,15 +79,15 @@ void RosterNotFound(Course& course) {
     course.RosterIDCount = 0;
 }
 
-// The line-by-line reader; a failure leaves no row.
-void ReadGradebookByLine(std::string_view bytes, BlackboardDownload& download, std::vector<DownloadRow>& rows,
+// The line-by-line reader (the UTF-16 mark is gone already); a failure leaves no row.
+void ReadGradebookByLine(std::string_view text, BlackboardDownload& download, std::vector<DownloadRow>& rows,
                          RowLimit& limit) {
     download.StandardHeader = false;
     rows.clear();
-    const std::vector<std::string_view> lines = SplitLines(bytes);
+    const std::vector<std::string_view> records = DownloadRecords(text, ',');
     try {
-        if (!lines.empty() && !IsBlank(lines[0])) ApplyHeader(CleanText(lines[0]), download, true);
-        for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(CleanText(lines[i]), download, rows, limit);
+        if (!records.empty() && !IsBlank(records[0])) ApplyHeader(records[0], download, true);
+        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], download, rows, limit);
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -108,9 +116,10 @@ private:
 // adds the outer quotes); the ID itself when the roster has no such student.
 std::string GetQuotedNameColumns(Course& course, const std::string& studentId) {
     const int i = FindRosterStudent(course, studentId, false);
-    if (i < 0) return studentId;
+    if (i < 0) return QuotedFieldText(studentId);
     const RosterRec& entry = course.Roster[static_cast<std::size_t>(i)];
-    return entry.LastName + "\",\"" + entry.FirstName + "\",\"" + entry.StudentID;
+    return QuotedFieldText(entry.LastName) + "\",\"" + QuotedFieldText(entry.FirstName) + "\",\"" +
+           QuotedFieldText(entry.StudentID);
 }
 
 void WriteBlackboardUpload(Course& course, const UploadRequest& request, bool blackboard8) {
@@ -122,12 +131,15 @@ void WriteBlackboardUpload(Course& course, const UploadRequest& request, bool bl
     }
     const UserNames userNames(download);
     UploadText up(course, request, "Total");
-    if (blackboard8) up.AddHeader("\"Last Name\",\"First Name\",\"Username\"", ",\"", "\"");
-    else up.AddHeader("\"" + download.UserMap[0].NameColumns + "\"", ",");
+    if (blackboard8) up.AddHeader("\"Last Name\",\"First Name\",\"Username\"", ",\"", "\"", true);
+    else up.AddHeader("\"" + QuotedFieldText(download.UserMap[0].NameColumns) + "\"", ",");
     for (const RosterRec& entry : course.Roster) {
         if (IsBlank(entry.StudentID)) continue;
         const int k = up.FindStudent(entry.StudentID);
-        up.text += "\"" + (blackboard8 ? GetQuotedNameColumns(course, entry.StudentID) : userNames.Map(entry.StudentID)) + "\"";
+        up.text += "\"" +
+                   (blackboard8 ? GetQuotedNameColumns(course, entry.StudentID)
+                                : QuotedFieldText(userNames.Map(entry.StudentID))) +
+                   "\"";
         // A student without a gradebook row keeps every field of the header, its scores empty.
         for (int s : up.Columns()) up.text += ",\"" + (k > 0 ? PlainNumber(up.Score(k, s)) : std::string()) + "\"";
         up.EndLine();
@@ -146,22 +158,22 @@ BlackboardDownload ReadBlackboardDownload(Course& course) {
         RosterNotFound(course);
         return download;
     }
+    // The UTF-16 byte-order mark goes wherever it stands (the UTF-8 one stays).
+    const std::string text = RemoveMark(*bytes, kUtf16LeMark);
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
     try {
         // All lines joined without separator: a file with CR LF line ends gives no row here.
-        const std::string joined = JoinedLines(*bytes);
-        if (!IsBlank(joined)) {
-            const std::string text = CleanText(joined);
-            const std::vector<std::string_view> pieces = SplitAt(text, '\n');
-            if (!IsBlank(pieces[0])) ApplyHeader(pieces[0], download, pieces.size() > 1);
+        const std::vector<std::string> pieces = JoinedRecords(text);
+        if (!IsBlank(pieces[0]) || pieces.size() > 1) {
+            if (!IsBlankRecord(pieces[0])) ApplyHeader(pieces[0], download, pieces.size() > 1);
             for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], download, rows, limit);
         }
     } catch (const DownloadReadError&) {
         RosterNotFound(course);
         return download;
     }
-    if (rows.empty()) ReadGradebookByLine(*bytes, download, rows, limit);
+    if (rows.empty()) ReadGradebookByLine(text, download, rows, limit);
     if (rows.empty()) {
         RosterNotFound(course);
         return download;

@@ -17,41 +17,117 @@ std::optional<std::string> ReadDownload(Course& course, std::string_view fileNam
     return ReadCourseBytes(course, course.CourseFile(fileName), kMaxRosterFileBytes);
 }
 
-std::optional<std::string_view> FirstLine(std::string_view bytes) {
-    if (bytes.empty()) return std::nullopt;
-    return bytes.substr(0, bytes.find('\r'));
+namespace {
+
+constexpr std::size_t kNoQuote = std::string_view::npos;
+
+// The quote that closes the quoted field opening at text[open]: the first quote after it that
+// is not doubled; kNoQuote when there is none.
+std::size_t ClosingQuote(std::string_view text, std::size_t open) {
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+            ++i;  // a doubled quote is text
+            continue;
+        }
+        return i;
+    }
+    return kNoQuote;
 }
 
-std::optional<std::string_view> LastLine(std::string_view bytes) {
-    const std::vector<std::string_view> lines = SplitLines(bytes);
-    if (lines.empty()) return std::nullopt;
-    return lines.back();
+// Reads on from pos, where a field starts, to the next separator, CR or LF outside a quoted
+// field (or to the end) and returns where it stopped. When field is given the text read is
+// appended to it: a quoted part without its quotes (and the spaces before them), "" as one ".
+std::size_t ScanField(std::string_view text, std::size_t pos, char separator, std::string* field,
+                      bool* quoted) {
+    std::size_t i = pos;
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t close = kNoQuote;
+    if (i < text.size() && text[i] == '"') close = ClosingQuote(text, i);
+    if (close != kNoQuote) {
+        if (field != nullptr) {
+            for (std::size_t k = i + 1; k < close; ++k) {
+                field->push_back(text[k]);
+                if (text[k] == '"') ++k;  // the second quote of a pair
+            }
+        }
+        if (quoted != nullptr) *quoted = true;
+        i = close + 1;
+    } else {
+        i = pos;  // not quoted: the spaces belong to the field
+    }
+    const char stops[] = {separator, '\r', '\n'};
+    std::size_t end = text.find_first_of(std::string_view(stops, sizeof stops), i);
+    if (end == std::string_view::npos) end = text.size();
+    if (field != nullptr) field->append(text.substr(i, end - i));
+    return end;
 }
 
-std::string JoinedLines(std::string_view bytes) {
-    std::string joined;
-    joined.reserve(bytes.size());
-    for (std::string_view line : SplitLines(bytes)) joined += line;
-    return joined;
-}
-
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+// Cuts text at the line ends that stand outside quoted fields: a CR (with the LF after it) when
+// atCr, a bare LF when atLf. The last piece is kept when keepLast, else only when not empty.
+std::vector<std::string_view> CutOutsideQuotes(std::string_view text, char separator, bool atCr, bool atLf,
+                                               bool keepLast) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) break;
-        pieces.push_back(text.substr(start, at - start));
-        start = at + 1;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        pos = ScanField(text, pos, separator, nullptr, nullptr);
+        if (pos >= text.size()) break;
+        std::size_t lineEnd = 0;
+        if (text[pos] == '\r' && atCr) lineEnd = pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
+        else if (text[pos] == '\n' && atLf) lineEnd = 1;
+        if (lineEnd == 0) {
+            ++pos;  // a separator, or a line end that does not cut here
+            continue;
+        }
+        pieces.push_back(text.substr(start, pos - start));
+        start = pos + lineEnd;
+        pos = start;
     }
-    pieces.push_back(text.substr(start));
+    if (keepLast || start < text.size()) pieces.push_back(text.substr(start));
     return pieces;
 }
 
-std::string_view FieldAt(const std::vector<std::string_view>& fields, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) throw DownloadReadError{};
-    return fields[static_cast<std::size_t>(index)];
+}  // namespace
+
+std::vector<std::string_view> DownloadLines(std::string_view text, char separator) {
+    return CutOutsideQuotes(text, separator, true, false, false);
 }
+
+std::vector<std::string_view> SplitRecords(std::string_view text, char separator) {
+    return CutOutsideQuotes(text, separator, false, true, true);
+}
+
+std::vector<std::string_view> DownloadRecords(std::string_view text, char separator) {
+    return CutOutsideQuotes(text, separator, true, true, false);
+}
+
+std::vector<std::string> SplitFields(std::string_view record, char separator, std::vector<bool>* quoted) {
+    std::vector<std::string> fields;
+    if (quoted != nullptr) quoted->clear();
+    std::size_t pos = 0;
+    for (;;) {
+        std::string field;
+        bool wasQuoted = false;
+        for (;;) {
+            pos = ScanField(record, pos, separator, &field, &wasQuoted);
+            if (pos >= record.size() || record[pos] == separator) break;
+            field.push_back(record[pos++]);  // a CR or LF outside quotes stays in its field
+        }
+        fields.push_back(std::move(field));
+        if (quoted != nullptr) quoted->push_back(wasQuoted);
+        if (pos >= record.size()) break;
+        ++pos;  // past the separator
+    }
+    return fields;
+}
+
+std::string Cell(const std::vector<std::string>& fields, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) throw DownloadReadError{};
+    return Trim(RemoveChar(fields[static_cast<std::size_t>(index)], '"'));
+}
+
+bool IsBlankRecord(std::string_view record) { return record.find_first_not_of(" \"") == std::string_view::npos; }
 
 bool IsBlank(std::string_view text) { return TrimView(text).empty(); }
 
@@ -162,34 +238,38 @@ int GradebookRows::Find(std::string_view studentId) const {
     return found == rows_.end() ? 0 : found->second;
 }
 
-UploadText::UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel)
-    : course_(course), columns_(ExportedColumns(course, request.FullUpload)), rows_(course) {
+UploadText::UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel, char separator)
+    : course_(course), separator_(separator), columns_(ExportedColumns(course, request.FullUpload)), rows_(course) {
     // The total's label stays after the export: the grid and later exports show it too.
     course.SessionNames[0] = std::string(totalLabel);
 }
 
-std::string UploadText::Label(int column) const { return GetSessionLabel(course_, column); }
+std::string UploadText::Label(int column) const { return Unquoted(GetSessionLabel(course_, column)); }
 
-void UploadText::AddHeader(std::string_view nameColumns, std::string_view before, std::string_view after) {
+void UploadText::AddHeader(std::string_view nameColumns, std::string_view before, std::string_view after,
+                           bool quotedLabels) {
     text = nameColumns;
     for (int s : columns_) {
         text += before;
-        text += Label(s);
+        text += quotedLabels ? QuotedFieldText(GetSessionLabel(course_, s)) : Label(s);
         text += after;
     }
     EndLine();
 }
 
-void UploadText::AddDirectRosterRows(char separator, std::string (*nameColumns)(const RosterRec&)) {
+void UploadText::AddDirectRosterRows(NameOrder order) {
+    const std::string separator(1, separator_);
     for (const RosterRec& entry : course_.Roster) {
         const int k = FindStudent(entry.StudentID);
         if (k > 0) {
-            text += nameColumns(entry);
+            const bool lastFirst = order == NameOrder::LastFirstID;
+            text += Unquoted(lastFirst ? entry.LastName : entry.FirstName) + separator +
+                    Unquoted(lastFirst ? entry.FirstName : entry.LastName) + separator + Unquoted(entry.StudentID);
             for (int s : columns_) text += separator + PlainNumber(Score(k, s)) + " ";
         } else if (!IsBlank(entry.FirstName)) {
-            text += entry.FirstName;
+            text += Unquoted(entry.FirstName);
             for (int s : columns_) {
-                if (s != 0) text += std::string(1, separator) + " ";  // no empty field for the total
+                if (s != 0) text += separator + " ";  // no empty field for the total
             }
         } else {
             continue;

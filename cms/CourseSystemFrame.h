@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Course.h"
+#include "core/Text.h"
 
 namespace velmora {
 
@@ -31,18 +32,30 @@ struct DownloadReadError {};
 // case; nullopt when it is missing, not a regular file, too large or unreadable.
 std::optional<std::string> ReadDownload(Course& course, std::string_view fileName);
 
-// The first line as a line-by-line read gives it: up to the first CR (a bare LF stays in the
-// line, so a file with bare-LF line ends arrives whole). nullopt for an empty file.
-std::optional<std::string_view> FirstLine(std::string_view bytes);
-// The last line such a read gives; nullopt for an empty file.
-std::optional<std::string_view> LastLine(std::string_view bytes);
-// Every line such a read gives, joined without separator.
-std::string JoinedLines(std::string_view bytes);
+// Downloads are split the standard CSV way, lines, records and fields by one rule: a field whose
+// first character (after spaces) is a double quote is quoted and runs to the quote that closes
+// it; inside it the separator, CR, LF and doubled quotes ("" for one ") are text. A quote
+// anywhere else, and one that no quote closes, is an ordinary character. So a name such as
+// "Smith, Jr" stays one field, and a quoted field is never cut at a line end.
 
-// Splits at every separator, without quote handling; always at least one piece.
-std::vector<std::string_view> SplitAt(std::string_view text, char separator);
-// The field at index, or DownloadReadError when the line has no such field.
-std::string_view FieldAt(const std::vector<std::string_view>& fields, int index);
+// The lines a line-by-line read gives: each ends at a CR or CR LF outside quoted fields; a bare
+// LF stays in its line (so a file with bare-LF line ends is one line). A final line end adds no
+// empty line; an empty text has no line.
+std::vector<std::string_view> DownloadLines(std::string_view text, char separator);
+// A text cut at every LF outside quoted fields; always at least one piece.
+std::vector<std::string_view> SplitRecords(std::string_view text, char separator);
+// Every record of a download: CR, CR LF and LF outside quoted fields each end one. A final line
+// end adds no empty record; an empty text has none.
+std::vector<std::string_view> DownloadRecords(std::string_view text, char separator);
+// The fields of one record, always at least one: a quoted field without its quotes and with ""
+// read as one ". quoted, when given, tells which fields were quoted.
+std::vector<std::string> SplitFields(std::string_view record, char separator,
+                                     std::vector<bool>* quoted = nullptr);
+// A value as the readers take it: the field at index with every double quote removed, trimmed;
+// DownloadReadError when the record has no such field.
+std::string Cell(const std::vector<std::string>& fields, int index);
+// A record holding nothing but spaces and double quotes.
+bool IsBlankRecord(std::string_view record);
 // Text blank after trimming spaces.
 bool IsBlank(std::string_view text);
 // Removes every occurrence of mark (exact bytes).
@@ -125,31 +138,40 @@ private:
 };
 
 // An upload file being built: its columns (SessionNames(0) is set to the total's label first),
-// the gradebook look-up and the text.
+// the gradebook look-up and the text. Every value taken from a download or the gradebook is
+// written so that it cannot split its line: unquoted without double quotes, CR, LF and the
+// file's separator, quoted without double quotes, CR and LF.
 class UploadText {
 public:
-    UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel);
+    UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel, char separator = ',');
 
     const std::vector<int>& Columns() const { return columns_; }
+    // A column's label as an unquoted field.
     std::string Label(int column) const;
+    // A value as an unquoted field.
+    std::string Unquoted(std::string_view value) const { return UnquotedFieldText(value, separator_); }
     int FindStudent(std::string_view studentId) const { return rows_.Find(studentId); }
     double Score(int row, int column) const;
     // " " and CR LF: how every header and student line of the system uploads ends.
     void EndLine() { text += " \r\n"; }
     // The header line: the name columns, then each exported column's label between before and
-    // after.
-    void AddHeader(std::string_view nameColumns, std::string_view before, std::string_view after = {});
+    // after (a quoted label when quotedLabels).
+    void AddHeader(std::string_view nameColumns, std::string_view before, std::string_view after = {},
+                   bool quotedLabels = false);
     // The rows of a roster read straight into the table (WebCT Campus Edition, Moodle): every
     // entry is looked up. A student with a gradebook row writes the name columns and, per
     // column, the separator, the score and a space; one without a row but with a first name
     // writes the first name and the separator and a space per session (none for the total);
-    // any other entry writes nothing.
-    void AddDirectRosterRows(char separator, std::string (*nameColumns)(const RosterRec&));
+    // any other entry writes nothing. The name columns of an entry are written unquoted, in the
+    // order given.
+    enum class NameOrder { LastFirstID, FirstLastID };
+    void AddDirectRosterRows(NameOrder order);
 
     std::string text;
 
 private:
     Course& course_;
+    char separator_;
     std::vector<int> columns_;
     GradebookRows rows_;
 };

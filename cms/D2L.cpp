@@ -18,37 +18,38 @@ struct Columns {
 
 // A header of fewer than three fields names nothing.
 void ApplyHeader(std::string_view header, Columns& c) {
-    const std::vector<std::string_view> fields = SplitAt(header, ',');
+    const std::vector<std::string> fields = SplitFields(header, ',');
     if (fields.size() < 3) return;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string key = UpperCase(Trim(fields[i]));
         const int at = static_cast<int>(i);
+        const std::string key = UpperCase(Cell(fields, at));
         if (key == "USERNAME") c.Username = at;
         else if (key == "LAST NAME") c.LastName = at;
         else if (key == "FIRST NAME") c.FirstName = at;
     }
 }
 
-// Every line that is not blank is a row, also when no column was found.
+// A student is a line with a username: a line without one, and every line of a download whose
+// header names no Username column, is left out, so such a download reads as no roster at all
+// (an upload of usernames cannot be made from it).
 void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows, RowLimit& limit) {
-    if (IsBlank(line)) return;
-    const std::vector<std::string_view> fields = SplitAt(line, ',');
-    const auto field = [&](int at) { return at >= 0 ? Trim(FieldAt(fields, at)) : std::string(); };
+    if (IsBlankRecord(line)) return;
+    const std::vector<std::string> fields = SplitFields(line, ',');
+    const auto field = [&](int at) { return at >= 0 ? Cell(fields, at) : std::string(); };
     DownloadRow row{field(c.Username), field(c.FirstName), field(c.LastName)};
+    if (row.ID.empty()) return;
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
 
-// The line-by-line reader; a failure leaves no row.
-void ReadGradesExportByLine(Course& course, std::string_view bytes, std::vector<DownloadRow>& rows) {
+// The line-by-line reader (the UTF-8 mark is gone already); a failure leaves no row.
+void ReadGradesExportByLine(Course& course, std::string_view text, std::vector<DownloadRow>& rows) {
     rows.clear();
     Columns c;
     RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
-    const std::vector<std::string_view> lines = SplitLines(bytes);
+    const std::vector<std::string_view> records = DownloadRecords(text, ',');
     try {
-        if (!lines.empty() && !IsBlank(lines[0]))
-            ApplyHeader(RemoveMark(RemoveMark(RemoveChar(lines[0], '"'), kUtf16LeMark), kUtf8Mark), c);
-        for (std::size_t i = 1; i < lines.size(); ++i)
-            TakeRow(RemoveMark(RemoveChar(lines[i], '"'), kUtf8Mark), c, rows, limit);
+        if (!records.empty() && !IsBlank(records[0])) ApplyHeader(RemoveMark(records[0], kUtf16LeMark), c);
+        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], c, rows, limit);
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -84,23 +85,21 @@ std::string ColumnTitle(std::string label) {
 void LoadD2LRoster(Course& course) {
     const std::optional<std::string> bytes = ReadDownload(course, kGradesExport);
     if (!bytes) return RosterNotFound(course);
+    const std::string text = RemoveMark(*bytes, kUtf8Mark);
     std::vector<DownloadRow> rows;
     Columns c;
     RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
     try {
-        if (const std::optional<std::string_view> line = FirstLine(*bytes)) {
-            std::string text = RemoveChar(*line, '"');
-            if (!IsBlank(text)) {
-                text = RemoveMark(text, kUtf8Mark);
-                const std::vector<std::string_view> pieces = SplitAt(text, '\n');
-                if (!IsBlank(pieces[0])) ApplyHeader(pieces[0], c);
-                for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], c, rows, limit);
-            }
+        const std::vector<std::string_view> lines = DownloadLines(text, ',');
+        if (!lines.empty() && !IsBlankRecord(lines[0])) {
+            const std::vector<std::string_view> pieces = SplitRecords(lines[0], ',');
+            if (!IsBlankRecord(pieces[0])) ApplyHeader(pieces[0], c);
+            for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], c, rows, limit);
         }
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
-    if (rows.empty()) ReadGradesExportByLine(course, *bytes, rows);
+    if (rows.empty()) ReadGradesExportByLine(course, text, rows);
     if (rows.empty()) return RosterNotFound(course);
     TakeIntoRoster(course, rows);
 }
@@ -121,7 +120,7 @@ void ExportD2L(Course& course, const UploadRequest& request) {
         const std::string id = Trim(entry.StudentID);
         if (id.empty()) continue;
         const int k = up.FindStudent(id);
-        up.text += id;
+        up.text += up.Unquoted(id);
         // A student without a gradebook row keeps every field of the header, its scores empty.
         for (int s : up.Columns()) up.text += k > 0 ? "," + PaddedNumber(up.Score(k, s)) : ",";
         up.text += ",#\r\n";

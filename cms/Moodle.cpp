@@ -16,10 +16,10 @@ struct Columns {
 
 // Any heading that holds the word EMAIL names the ID column; a later heading overrides.
 void ApplyHeader(std::string_view header, Columns& c) {
-    const std::vector<std::string_view> fields = SplitAt(header, '\t');
+    const std::vector<std::string> fields = SplitFields(header, '\t');
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string key = UpperCase(Trim(fields[i]));
         const int at = static_cast<int>(i);
+        const std::string key = UpperCase(Cell(fields, at));
         if (key == "FIRST NAME") c.FirstName = at;
         else if (key == "SURNAME") c.Surname = at;
         else if (key.find("EMAIL") != std::string::npos) c.StudentID = at;
@@ -29,17 +29,16 @@ void ApplyHeader(std::string_view header, Columns& c) {
 // A line is taken when its first field is not blank, whatever the columns.
 void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
     if (IsBlank(line)) return;
-    const std::vector<std::string_view> fields = SplitAt(line, '\t');
-    if (IsBlank(FieldAt(fields, 0))) return;
-    DownloadRow row{Trim(FieldAt(fields, c.StudentID)), Trim(FieldAt(fields, c.FirstName)),
-                    Trim(FieldAt(fields, c.Surname))};
+    const std::vector<std::string> fields = SplitFields(line, '\t');
+    if (Cell(fields, 0).empty()) return;
+    DownloadRow row{Cell(fields, c.StudentID), Cell(fields, c.FirstName), Cell(fields, c.Surname)};
     if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
 }
 
 // The line-by-line reader, for a file with CR LF line ends. Fewer than two students, or a
 // failure, leave RosterCount at 0 without a message (the caller reports).
 void ReadMoodleRosterByLine(Course& course, std::string_view bytes, RowLimit& limit) {
-    const std::vector<std::string_view> lines = SplitLines(bytes);
+    const std::vector<std::string_view> lines = DownloadRecords(bytes, '\t');
     if (!lines.empty()) {
         ClearRosterRecords(course);
         try {
@@ -73,12 +72,12 @@ void RosterNotFound(Course& course) {
 void LoadMoodleRoster(Course& course) {
     const std::optional<std::string> bytes = ReadDownload(course, kMoodleRosterFile);
     if (!bytes) return RosterNotFound(course);
-    const std::optional<std::string_view> line = FirstLine(*bytes);
-    if (!line) return RosterNotFound(course);  // an empty file holds no row
+    const std::vector<std::string_view> lines = DownloadLines(*bytes, '\t');
+    if (lines.empty()) return RosterNotFound(course);  // an empty file holds no row
     {
         ClearRosterRecords(course);
         RowLimit limit(course, kMoodleRosterFile, kDirectRosterCapacity);
-        const std::vector<std::string_view> pieces = SplitAt(*line, '\n');
+        const std::vector<std::string_view> pieces = SplitRecords(lines[0], '\t');
         if (pieces.size() > 1) {
             try {
                 Columns c;
@@ -103,9 +102,9 @@ void ExportMoodle(Course& course, const UploadRequest& request) {
         ReportNoStudents(course, "Moodle");
         return;
     }
-    UploadText up(course, request, "Total");
+    UploadText up(course, request, "Total", '\t');
     up.AddHeader("First name\tSurname\tID number", "\t");
-    up.AddDirectRosterRows('\t', [](const RosterRec& e) { return e.FirstName + "\t" + e.LastName + "\t" + e.StudentID; });
+    up.AddDirectRosterRows(UploadText::NameOrder::FirstLastID);
     FinishUpload(course, request, kMoodleUploadFile, up.text, "Wrote upload file: ");
 }
 

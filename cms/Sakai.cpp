@@ -16,13 +16,13 @@ struct Columns {
     int FirstName = -1;
 };
 
-// Headings are compared with only spaces trimmed: a heading in double quotes is not known.
-// "Student Name" holds "last, first", so it spans two fields once the quotes are gone.
+// "Student Name" holds "last, first": unquoted, its comma has cut it into two fields, the last
+// name and then the first name.
 void ApplyHeader(std::string_view header, Columns& c) {
-    const std::vector<std::string_view> fields = SplitAt(header, ',');
+    const std::vector<std::string> fields = SplitFields(header, ',');
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string key = UpperCase(Trim(fields[i]));
         const int at = static_cast<int>(i);
+        const std::string key = UpperCase(Cell(fields, at));
         if (key == "STUDENT ID") {
             c.StudentID = at;
         } else if (key == "STUDENT NAME") {
@@ -32,29 +32,32 @@ void ApplyHeader(std::string_view header, Columns& c) {
     }
 }
 
+// A quoted "Student Name" is the whole name in one field: the last name before its last comma
+// (a last name such as "Smith, Jr" keeps its own), the first name after it.
+void TakeName(const std::vector<std::string>& fields, const std::vector<bool>& quoted, const Columns& c,
+              DownloadRow& row) {
+    if (c.LastName < 0) return;
+    const std::string name = Cell(fields, c.LastName);
+    if (!quoted[static_cast<std::size_t>(c.LastName)]) {
+        row.FirstName = Cell(fields, c.FirstName);
+        row.LastName = name;
+        return;
+    }
+    const std::size_t comma = name.rfind(',');
+    row.LastName = Trim(std::string_view(name).substr(0, comma));
+    if (comma != std::string::npos) row.FirstName = Trim(std::string_view(name).substr(comma + 1));
+}
+
 // A line without an ID is skipped; without an ID column the read fails.
 void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows, RowLimit& limit) {
     if (IsBlank(line)) return;
-    const std::string text = RemoveChar(line, '"');
-    const std::vector<std::string_view> fields = SplitAt(text, ',');
+    std::vector<bool> quoted;
+    const std::vector<std::string> fields = SplitFields(line, ',', &quoted);
     DownloadRow row;
-    row.ID = Trim(FieldAt(fields, c.StudentID));
+    row.ID = Cell(fields, c.StudentID);
     if (row.ID.empty()) return;
-    if (c.FirstName >= 0) row.FirstName = Trim(FieldAt(fields, c.FirstName));
-    if (c.LastName >= 0) row.LastName = Trim(FieldAt(fields, c.LastName));
+    TakeName(fields, quoted, c, row);
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
-}
-
-// The fallback: the file as one line read, cut at its line feeds.
-void ReadGradebookByLf(std::string_view bytes, std::vector<DownloadRow>& rows, RowLimit& limit) {
-    rows.clear();
-    const std::optional<std::string_view> line = FirstLine(bytes);
-    if (!line) return;
-    const std::vector<std::string_view> pieces = SplitAt(*line, '\n');
-    if (pieces.size() < 2) return;
-    Columns c;
-    ApplyHeader(pieces[0], c);
-    for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], c, rows, limit);
 }
 
 void RosterNotFound(Course& course) {
@@ -74,16 +77,16 @@ void RosterNotFound(Course& course) {
 void LoadSakaiRoster(Course& course) {
     const std::optional<std::string> bytes = ReadDownload(course, kGradebookFile);
     if (!bytes) return RosterNotFound(course);
-    const std::vector<std::string_view> lines = SplitLines(*bytes);
-    if (lines.empty()) return RosterNotFound(course);
+    // Every record is read whatever the file's line ends, so no second reading of the file as one
+    // line cut at its line feeds could find more.
+    const std::vector<std::string_view> records = DownloadRecords(*bytes, ',');
+    if (records.empty()) return RosterNotFound(course);
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
     try {
-        // Sakai reads line by line first; the single read cut at line feeds is the fallback.
         Columns c;
-        ApplyHeader(lines[0], c);
-        for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(lines[i], c, rows, limit);
-        if (rows.empty()) ReadGradebookByLf(*bytes, rows, limit);
+        ApplyHeader(records[0], c);
+        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], c, rows, limit);
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
@@ -95,7 +98,7 @@ std::string GetSakaiStudentName(Course& course, std::string_view studentId) {
     const int i = FindRosterStudent(course, studentId, false);
     if (i < 0) return std::string(studentId);
     const RosterRec& entry = course.Roster[static_cast<std::size_t>(i)];
-    return "\"" + entry.FirstName + "," + entry.LastName;
+    return "\"" + QuotedFieldText(entry.FirstName) + "," + QuotedFieldText(entry.LastName);
 }
 
 void ExportSakai(Course& course, const UploadRequest& request) {
@@ -113,7 +116,7 @@ void ExportSakai(Course& course, const UploadRequest& request) {
         const std::string id = Trim(entry.StudentID);
         if (id.empty()) continue;
         const int k = up.FindStudent(id);
-        up.text += id + "," + GetSakaiStudentName(course, id) + "\"";
+        up.text += up.Unquoted(id) + "," + GetSakaiStudentName(course, id) + "\"";
         // A student without a gradebook row keeps every field of the header, its scores empty.
         for (int s : up.Columns()) up.text += k > 0 ? "," + PlainNumber(up.Score(k, s)) : ",";
         up.EndLine();

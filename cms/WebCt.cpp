@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kClassFile = "class.txt";
 
 // The class file as pieces: each line read is cut at its line feeds, so a file with bare-LF
-// line ends is still taken line by line. The header is the first piece of the first line;
-// the rows are the further pieces that are not empty.
+// line ends is still taken line by line; a quoted field is never cut. The header is the first
+// piece of the first line; the rows are the further pieces that are not empty.
 struct ClassFilePieces {
     bool AnyLine = false;
     std::string_view Header;
@@ -22,9 +22,9 @@ struct ClassFilePieces {
 
 ClassFilePieces PiecesOf(std::string_view bytes) {
     ClassFilePieces pieces;
-    const std::vector<std::string_view> lines = SplitLines(bytes);
+    const std::vector<std::string_view> lines = DownloadLines(bytes, ',');
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<std::string_view> cut = SplitAt(lines[i], '\n');
+        const std::vector<std::string_view> cut = SplitRecords(lines[i], ',');
         for (std::size_t j = 0; j < cut.size(); ++j) {
             if (i == 0 && j == 0) {
                 pieces.AnyLine = true;
@@ -155,9 +155,11 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
     const auto take = [&](std::string_view piece) {
         const int last = SplitCSVLine(piece, fields, kWebCtUploadFieldBound);
         if (last < m) return;
-        // The fields go back as split: quotes are not restored.
-        std::string cut = fields[0];
-        for (int i = 1; i <= m; ++i) cut += "," + fields[static_cast<std::size_t>(i)];
+        // The fields go back as split, unquoted: what could split the line or shift its
+        // columns (a comma, a double quote, CR, LF) is left out, so "Smith, Jr" keeps its
+        // column as Smith Jr.
+        std::string cut = UnquotedFieldText(fields[0], ',');
+        for (int i = 1; i <= m; ++i) cut += "," + UnquotedFieldText(fields[static_cast<std::size_t>(i)], ',');
         file.Lines.push_back(std::move(cut));
     };
     take(pieces.Header);

@@ -18,10 +18,10 @@ struct Columns {
 
 // A later field of the same name overrides an earlier one.
 void ApplyHeader(std::string_view header, Columns& c) {
-    const std::vector<std::string_view> fields = SplitAt(header, ',');
+    const std::vector<std::string> fields = SplitFields(header, ',');
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string key = UpperCase(Trim(fields[i]));
         const int at = static_cast<int>(i);
+        const std::string key = UpperCase(Cell(fields, at));
         if (key == "LAST NAME") c.LastName = at;
         else if (key == "FIRST NAME") c.FirstName = at;
         else if (key == "USER ID") c.UserID = at;
@@ -30,10 +30,9 @@ void ApplyHeader(std::string_view header, Columns& c) {
 
 // A student line is taken when its second field is not blank, whatever the columns.
 void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
-    const std::vector<std::string_view> fields = SplitAt(line, ',');
-    if (IsBlank(FieldAt(fields, 1))) return;
-    DownloadRow row{Trim(FieldAt(fields, c.UserID)), Trim(FieldAt(fields, c.FirstName)),
-                    Trim(FieldAt(fields, c.LastName))};
+    const std::vector<std::string> fields = SplitFields(line, ',');
+    if (Cell(fields, 1).empty()) return;
+    DownloadRow row{Cell(fields, c.UserID), Cell(fields, c.FirstName), Cell(fields, c.LastName)};
     if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
 }
 
@@ -65,12 +64,12 @@ void LoadWebCtCERoster(Course& course) {
         course.RosterIDCount = 0;
         return;
     }
-    if (const std::optional<std::string_view> line = FirstLine(*bytes)) {
+    if (const std::vector<std::string_view> lines = DownloadLines(*bytes, ','); !lines.empty()) {
         ClearRosterRecords(course);
         Columns c;
         RowLimit limit(course, kClassFile, kDirectRosterCapacity);
         try {
-            const std::vector<std::string_view> pieces = SplitAt(*line, '\n');
+            const std::vector<std::string_view> pieces = SplitRecords(lines[0], ',');
             ApplyHeader(pieces[0], c);
             for (std::size_t i = 1; i < pieces.size(); ++i) {
                 if (!IsBlank(pieces[i])) TakeRow(course, pieces[i], c, limit);
@@ -98,7 +97,7 @@ void LoadWebCtCE6Roster(Course& course) {
         course.RosterCount = 0;
         return;
     }
-    const std::vector<std::string_view> lines = SplitLines(*bytes);
+    const std::vector<std::string_view> lines = DownloadRecords(*bytes, ',');
     if (lines.empty()) {
         course.RosterCount = 0;
     } else {
@@ -133,7 +132,7 @@ void ExportWebCtCE(Course& course, const UploadRequest& request) {
     }
     UploadText up(course, request, "Total");
     up.AddHeader("Last Name,First Name,User ID", ",");
-    up.AddDirectRosterRows(',', [](const RosterRec& e) { return e.LastName + "," + e.FirstName + "," + e.StudentID; });
+    up.AddDirectRosterRows(UploadText::NameOrder::LastFirstID);
     FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");
 }
 

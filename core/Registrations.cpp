@@ -117,13 +117,7 @@ std::string ConflictMessage(const std::string& remoteId, const std::string& owne
 // unquoted, so it also loses commas; the student stands between double quotes. Without this a
 // remote read from a quoted field ("#A,B") would come back as another remote of another student.
 std::string FileField(std::string_view text, bool unquoted) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '"' || c == '\r' || c == '\n' || (unquoted && c == ',')) continue;
-        out += c;
-    }
-    return out;
+    return unquoted ? UnquotedFieldText(text, ',') : QuotedFieldText(text);
 }
 
 std::string FullTableMessage() {

@@ -270,6 +270,18 @@ std::string RemoveChar(std::string_view text, char c) {
     return out;
 }
 
+std::string UnquotedFieldText(std::string_view value, char separator) {
+    std::string out;
+    out.reserve(value.size());
+    for (char ch : value) {
+        if (ch != '"' && ch != '\r' && ch != '\n' && ch != separator) out += ch;
+    }
+    return out;
+}
+
+// The quote is left out anyway, so as the separator it adds nothing.
+std::string QuotedFieldText(std::string_view value) { return UnquotedFieldText(value, '"'); }
+
 void StripLeadingZeros(std::string& text) { StripLeading(text, '0'); }
 
 void StripLeadingHashes(std::string& text) { StripLeading(text, '#'); }

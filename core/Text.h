@@ -43,6 +43,12 @@ std::string RemoveAllNoCase(std::string_view text, std::string_view needle);
 // Removes every occurrence of one character.
 std::string RemoveChar(std::string_view text, char c);
 
+// A value written between double quotes into a file: double quotes, CR and LF are left out, so
+// it can neither end its quotes early nor break its line.
+std::string QuotedFieldText(std::string_view value);
+// A value written without quotes: the separator is left out as well.
+std::string UnquotedFieldText(std::string_view value, char separator);
+
 // Remote IDs.
 void StripLeadingZeros(std::string& text);   // keeps the last character
 void StripLeadingHashes(std::string& text);  // keeps the last character

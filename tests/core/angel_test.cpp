@@ -31,22 +31,6 @@ TEST(Angel, ReadOnlyUpload) { CheckReadOnlyUpload(Angel()); }
 TEST(Angel, MissingDownload) { CheckMissingDownload(Angel()); }
 TEST(Angel, RowLimit) { CheckRowLimit(Angel()); }
 
-TEST(Angel, QuotesOfABareLfFileStayAndMatchNoRow) {
-    TestCourse t;
-    t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\n\"Smith\",\"Ann\",\"asmith\"\n");
-    SetSmallGradebook(t.course);
-    ExportAngel(t.course, UploadRequest{true, nullptr});
-    EXPECT_EQ(t.course.Roster[0].StudentID, "\"asmith\"");
-    EXPECT_EQ(t.ReadFile("UploadFile.csv"),
-              "Name,User ID,Total,09/02/2008,Quiz 1 \r\n\"\"Smith\",\"Ann\"\",\"asmith\", 0, 0, 0 \r\n");
-
-    // The line reader removes them.
-    t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\r\n\"Smith\",\"Ann\",\"asmith\"\r\n");
-    ExportAngel(t.course, UploadRequest{true, nullptr});
-    EXPECT_EQ(t.ReadFile("UploadFile.csv"),
-              "Name,User ID,Total,09/02/2008,Quiz 1 \r\n\"Smith,Ann\",asmith, 7 , 3 , 4  \r\n");
-}
-
 TEST(Angel, ALineWithoutAUserIdIsSkipped) {
     TestCourse t;
     t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\nLee,Bob, \r\n");

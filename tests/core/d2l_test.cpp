@@ -46,16 +46,23 @@ TEST(D2L, AUtf8MarkBeforeTheHeaderIsRemoved) {
     }
 }
 
-TEST(D2L, AHeaderOfTwoFieldsNamesNoColumn) {
+TEST(D2L, ADownloadWithoutAUsernameColumnIsNoRoster) {
+    // A header of two fields names no column at all; the other names every column but the
+    // username. Either way no line is a student, and no upload of a header alone is written.
+    for (const char* download : {"Username,Last Name\r\nasmith,Smith\r\ncjones,Jones\r\n",
+                                 "Login,Last Name,First Name\nasmith,Smith,Ann\ncjones,Jones,Cy\n"}) {
+        SCOPED_TRACE(download);
+        CheckUnusableDownload(Desire2Learn(), download);
+    }
+}
+
+TEST(D2L, ALineWithoutAUsernameIsSkipped) {
     TestCourse t;
-    t.WriteFile("gradesexport.csv", "Username,Last Name\r\nasmith,Smith\r\ncjones,Jones\r\n");
+    t.WriteFile("gradesexport.csv", "Username,Last Name,First Name\r\nasmith,Smith,Ann\r\n\"\",Doe,Jo\r\n");
     SelectCourseSystem(t.course, "D2L");
     EXPECT_TRUE(t.messages.shown.empty());
-    // Every line is a row, without values.
-    ASSERT_EQ(t.course.RosterIDCount, 2);
-    EXPECT_EQ(t.course.RosterIDs[1], "");
-    EXPECT_EQ(t.course.RosterIDs[2], "");
-    EXPECT_EQ(FindRosterStudent(t.course, "asmith", false), -1);
+    ASSERT_EQ(t.course.RosterIDCount, 1);
+    EXPECT_EQ(t.course.RosterIDs[1], "asmith");
 }
 
 TEST(D2L, SlashesInTheColumnTitleBecomeUnderscores) {

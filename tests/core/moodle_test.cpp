@@ -31,21 +31,7 @@ TEST(Moodle, RowLimit) { CheckRowLimit(Moodle()); }
 TEST(Moodle, ASingleStudentIsNoRoster) {
     for (const char* end : {"\r\n", "\n"}) {
         SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
-        TestCourse t;
-        t.WriteFile("MoodleRoster.txt",
-                    std::string("First name\tSurname\tEmail address") + end + "Ann\tSmith\tasmith" + end);
-        SelectCourseSystem(t.course, "MOODLE");
-        ASSERT_EQ(t.messages.shown.size(), 1u);
-        EXPECT_EQ(t.messages.shown[0].title, "File Not Found");
-        EXPECT_EQ(t.course.RosterCount, 0);
-        EXPECT_EQ(t.course.RosterIDCount, 0);
-
-        t.messages.shown.clear();
-        SetSmallGradebook(t.course);
-        ExportMoodle(t.course, UploadRequest{true, nullptr});
-        ASSERT_EQ(t.messages.shown.size(), 2u);
-        EXPECT_EQ(t.messages.shown[1].text, "No students found in Moodle download file. Grades not exported");
-        EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "MoodleUpload.xls"));
+        CheckUnusableDownload(Moodle(), std::string("First name\tSurname\tEmail address") + end + "Ann\tSmith\tasmith" + end);
     }
 }
 

@@ -30,13 +30,31 @@ TEST(Sakai, ReadOnlyUpload) { CheckReadOnlyUpload(Sakai()); }
 TEST(Sakai, MissingDownload) { CheckMissingDownload(Sakai()); }
 TEST(Sakai, RowLimit) { CheckRowLimit(Sakai()); }
 
-TEST(Sakai, AQuotedStudentIdHeadingIsNotKnown) {
-    TestCourse t;
-    t.WriteFile("sakaigradebook.csv", "\"Student ID\",\"Student Name\"\r\nasmith,\"Smith, Ann\"\r\n");
-    SelectCourseSystem(t.course, "SAKAI");
-    ASSERT_EQ(t.messages.shown.size(), 1u);
-    EXPECT_EQ(t.messages.shown[0].title, "Sakai Roster not found");
-    EXPECT_EQ(t.course.RosterIDCount, 0);
+TEST(Sakai, TheStudentNameInOneQuotedFieldOrInTwo) {
+    struct Case {
+        const char* line;
+        const char* last;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"asmith,\"Smith, Ann\",5", "Smith", "Ann"},
+        // The first name follows the last comma, so a last name keeps its own.
+        {"asmith,\"Smith, Jr, Ann\",5", "Smith, Jr", "Ann"},
+        {"asmith,\"Smith\",5", "Smith", ""},
+        // Unquoted, the comma has made two fields of the name.
+        {"asmith,Smith, Ann,5", "Smith", "Ann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestCourse t;
+        t.WriteFile("sakaigradebook.csv", std::string("\"Student ID\",\"Student Name\",\"Quiz 1\"\r\n") + c.line + "\r\n");
+        SelectCourseSystem(t.course, "SAKAI");
+        EXPECT_TRUE(t.messages.shown.empty());
+        ASSERT_EQ(t.course.RosterIDCount, 1);
+        EXPECT_EQ(t.course.Roster[0].StudentID, "asmith");
+        EXPECT_EQ(t.course.Roster[0].LastName, c.last);
+        EXPECT_EQ(t.course.Roster[0].FirstName, c.first);
+    }
 }
 
 TEST(Sakai, ALineWithoutAnIdIsSkipped) {

@@ -81,16 +81,6 @@ TEST(WebCtCE, AnEmptyClassFileExportsNothing) {
     EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "UploadFile.csv"));
 }
 
-TEST(WebCtCE, QuotesStayInTheUploadLine) {
-    TestCourse t;
-    t.WriteFile("class.txt", "Last Name,First Name,User ID\n\"Smith\",Ann,asmith\nJones,Cy,cjones\n");
-    SetSmallGradebook(t.course);
-    ExportWebCtCE(t.course, UploadRequest{true, nullptr});
-    EXPECT_EQ(t.ReadFile("UploadFile.csv"),
-              "Last Name,First Name,User ID,Total,09/02/2008,Quiz 1 \r\n"
-              "\"Smith\",Ann,asmith,7 ,3 ,4  \r\nJones,Cy,cjones,2.5 ,0.5 ,2  \r\n");
-}
-
 TEST(WebCtCE, ALineWithTooFewFieldsFailsTheRead) {
     TestCourse t;
     t.WriteFile("class.txt", "Last Name,First Name,User ID\nSmith,Ann\nJones,Cy,cjones\n");

@@ -62,9 +62,11 @@ struct CourseSystemCase {
     int capacity;
 };
 
-inline std::string CaseFixture(const CourseSystemCase& c, const char* name) {
-    return ReadBytes(std::filesystem::path(VELMORA_TEST_DATA) / c.folder / name);
+inline std::string DataFile(const char* folder, const char* name) {
+    return ReadBytes(std::filesystem::path(VELMORA_TEST_DATA) / folder / name);
 }
+
+inline std::string CaseFixture(const CourseSystemCase& c, const char* name) { return DataFile(c.folder, name); }
 
 // A course holding the system's download (CR LF form) and the small gradebook.
 inline void PrepareExport(TestCourse& t, const CourseSystemCase& c) {
@@ -193,27 +195,68 @@ inline void CheckMissingDownload(const CourseSystemCase& c) {
     }
 }
 
-// A download of more students than the reader's table takes: the rows that fit are read and
-// the user is told once.
-inline void CheckRowLimit(const CourseSystemCase& c) {
-    std::string text = std::string(c.header) + "\r\n";
-    char line[80];
-    for (int i = 1; i <= c.capacity + 5; ++i) {
-        std::snprintf(line, sizeof line, c.lineFormat, i, i);
-        text += std::string(line) + "\r\n";
-    }
+// A download the reader cannot use: the system's "roster not found" box at start-up, no
+// roster, and an export that finds no students and writes nothing.
+inline void CheckUnusableDownload(const CourseSystemCase& c, const std::string& download) {
     TestCourse t;
-    t.WriteFile(c.download, text);
+    t.WriteFile(c.download, download);
     SelectCourseSystem(t.course, c.code);
     ASSERT_EQ(t.messages.shown.size(), 1u);
-    const std::string capacity = std::to_string(c.capacity);
-    EXPECT_NE(t.messages.shown[0].text.find(" lists more students than Velmora can take (" + capacity +
-                                            "). Only the first " + capacity + " students were read."),
-              std::string::npos)
-        << t.messages.shown[0].text;
-    EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(t.course.RosterIDCount, c.capacity);
-    EXPECT_EQ(t.course.RosterCount, c.capacity);
+    EXPECT_EQ(t.messages.shown[0].title, c.notFoundTitle);
+    EXPECT_EQ(t.course.RosterCount, 0);
+    EXPECT_EQ(t.course.RosterIDCount, 0);
+
+    t.messages.shown.clear();
+    SetSmallGradebook(t.course);
+    c.writer(t.course, UploadRequest{true, nullptr});
+    ASSERT_EQ(t.messages.shown.size(), 2u);
+    EXPECT_EQ(t.messages.shown[1].text, c.noStudents);
+    EXPECT_FALSE(std::filesystem::exists(t.dir.path() / c.upload));
+}
+
+// The line in double quotes field by field, a line feed inside the first field: one student
+// still, whose first value holds a line break.
+inline std::string QuotedWithLineBreak(const std::string& line, char separator) {
+    std::string quoted = "\"";
+    bool first = true;
+    for (char c : line) {
+        if (c != separator) {
+            quoted += c;
+            continue;
+        }
+        quoted += first ? "\n\"" : "\"";
+        quoted += c;
+        quoted += '"';
+        first = false;
+    }
+    return quoted + "\"";
+}
+
+// A download of more students than the reader's table takes: the rows that fit are read and
+// the user is told once; quoted fields holding line breaks make no more rows.
+inline void CheckRowLimit(const CourseSystemCase& c) {
+    const char separator = std::string(c.header).find('\t') != std::string::npos ? '\t' : ',';
+    for (bool quoted : {false, true}) {
+        SCOPED_TRACE(quoted ? "fields quoted, a line feed in each first field" : "plain");
+        std::string text = std::string(c.header) + "\r\n";
+        char line[80];
+        for (int i = 1; i <= c.capacity + 5; ++i) {
+            std::snprintf(line, sizeof line, c.lineFormat, i, i);
+            text += (quoted ? QuotedWithLineBreak(line, separator) : std::string(line)) + "\r\n";
+        }
+        TestCourse t;
+        t.WriteFile(c.download, text);
+        SelectCourseSystem(t.course, c.code);
+        ASSERT_EQ(t.messages.shown.size(), 1u);
+        const std::string capacity = std::to_string(c.capacity);
+        EXPECT_NE(t.messages.shown[0].text.find(" lists more students than Velmora can take (" + capacity +
+                                                "). Only the first " + capacity + " students were read."),
+                  std::string::npos)
+            << t.messages.shown[0].text;
+        EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(t.course.RosterIDCount, c.capacity);
+        EXPECT_EQ(t.course.RosterCount, c.capacity);
+    }
 }
 
 }  // namespace velmora::test

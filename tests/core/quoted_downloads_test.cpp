@@ -1,0 +1,190 @@
+// Every course system reads the same roster whatever the download's quoting and line ends: every
+// field in double quotes, a quoted name that holds the separator ("Smith, Jr"), a quoted field
+// that holds a double quote or a line break. The upload keeps every grade, names nobody who is
+// not in the class, and no value splits its line.
+#include <string>
+#include <vector>
+
+#include "cms/Angel.h"
+#include "cms/Blackboard.h"
+#include "cms/D2L.h"
+#include "cms/Moodle.h"
+#include "cms/Sakai.h"
+#include "cms/WebCt.h"
+#include "cms/WebCtCE.h"
+#include "tests/support/CourseSystemChecks.h"
+
+namespace velmora::test {
+namespace {
+
+using Row = std::vector<std::string>;
+
+struct System {
+    const char* code;
+    const char* download;
+    char separator;
+    std::vector<Row> table;  // the header, then asmith, cjones and blee (never voted)
+    UploadWriter writer;
+    const char* upload;
+    const char* folder;
+    const char* exportAll;  // the upload of the plain download (Export All)
+    Row asmithWithSeparator;       // asmith's row with the separator inside a quoted name
+    std::string asmithUploadLine;  // and the upload line it gives
+    bool quotedLabels = false;     // the upload writes session labels between quotes
+};
+
+const std::vector<System>& Systems() {
+    const Row angelHeader{"Last Name", "First Name", "User ID", "Quiz 1"};
+    const Row blackboardHeader{"Last Name", "First Name", "Username", "Quiz 1"};
+    const std::vector<Row> byPosition{
+        {"Smith", "Ann", "asmith", "5"}, {"Jones", "Cy", "cjones", "4"}, {"Lee", "Bob", "blee", ""}};
+    const auto with = [](Row header, const std::vector<Row>& rows) {
+        std::vector<Row> table{std::move(header)};
+        table.insert(table.end(), rows.begin(), rows.end());
+        return table;
+    };
+    static const std::vector<System> systems{
+        {"WEB CT", "class.txt", ',',
+         {{"Last Name", "First Name", "User ID", "Section"},
+          {"Smith", "Ann", "asmith", "A1"},
+          {"Jones", "Cy", "cjones", "A1"},
+          {"Lee", "Bob", "blee", "A2"}},
+         &ExportWebCt, "UploadFile.csv", "cms_webct", "export_all.csv", {"Smith, Jr", "Ann", "asmith", "A1"},
+         "Smith Jr,Ann,asmith, 7 , 3 , 4  "},
+        {"WEB CT CE 4.1", "class.txt", ',',
+         {{"User ID", "Last Name", "First Name"}, {"asmith", "Smith", "Ann"}, {"cjones", "Jones", "Cy"}, {"blee", "Lee", "Bob"}},
+         &ExportWebCtCE, "UploadFile.csv", "cms_webct_ce", "export_all.csv", {"asmith", "Smith, Jr", "Ann"},
+         "Smith Jr,Ann,asmith,7 ,3 ,4  "},
+        {"D2L", "gradesexport.csv", ',',
+         {{"OrgDefinedId", "Last Name", "First Name", "Username", "Quiz 1 Points Grade", "End-of-Line Indicator"},
+          {"1001", "Smith", "Ann", "asmith", "5", "#"},
+          {"1002", "Jones", "Cy", "cjones", "4", "#"},
+          {"1003", "Lee", "Bob", "blee", "", "#"}},
+         &ExportD2L, "UploadFile.csv", "cms_d2l", "export_all.csv", {"1001", "Smith, Jr", "Ann", "asmith", "5", "#"},
+         "asmith, 7 , 3 , 4 ,#"},
+        {"SAKAI", "sakaigradebook.csv", ',',
+         {{"Student ID", "Student Name", "Quiz 1"},
+          {"asmith", "Smith, Ann", "5"},
+          {"cjones", "Jones, Cy", "4"},
+          {"blee", "Lee, Bob", ""}},
+         &ExportSakai, "UploadFile.csv", "cms_sakai", "export_all.csv", {"asmith", "Smith, Jr, Ann", "5"},
+         "asmith,\"Ann,Smith, Jr\",7,3,4 "},
+        {"ANGEL", "gradebook.csv", ',', with(angelHeader, byPosition), &ExportAngel, "UploadFile.csv", "cms_angel",
+         "export_all.csv", {"Smith, Jr", "Ann", "asmith", "5"}, "\"Smith, Jr,Ann\",asmith, 7 , 3 , 4  "},
+        {"BB", "gb_export.csv", ',', with(blackboardHeader, byPosition), &ExportBlackboard, "UploadFile.csv",
+         "cms_blackboard", "export_all.csv", {"Smith, Jr", "Ann", "asmith", "5"}, "\"asmith\",\"7\",\"3\",\"4\" "},
+        {"BB80", "gb_export.csv", ',', with(blackboardHeader, byPosition), &ExportBlackboard8, "UploadFile.csv",
+         "cms_blackboard", "export_all_bb8.csv", {"Smith, Jr", "Ann", "asmith", "5"},
+         "\"Smith, Jr\",\"Ann\",\"asmith\",\"7\",\"3\",\"4\" ", true},
+        {"BLACKBOARD", "gb_export.csv", ',',
+         {{"Last Name", "First Name", "Quiz 1"},
+          {"Smith", "Ann (asmith) | 1234", "5"},
+          {"Jones", "Cy (cjones) | 1235", "4"},
+          {"Lee", "Bob (blee) | 1236", ""}},
+         &ExportBlackboard, "UploadFile.csv", "cms_blackboard_combined", "export_all.csv",
+         {"Smith", "Ann, Marie (asmith) | 1234", "5"}, "\"Smith,Ann, Marie (asmith) | 1234\",\"7\",\"3\",\"4\" "},
+        {"MOODLE", "MoodleRoster.txt", '\t',
+         {{"First name", "Surname", "Email address", "City"},
+          {"Ann", "Smith", "asmith", "Oslo"},
+          {"Cy", "Jones", "cjones", "Oslo"},
+          {"Bob", "Lee", "blee", "Oslo"}},
+         &ExportMoodle, "MoodleUpload.xls", "cms_moodle", "export_all.xls", {"Ann", "Smith\tJr", "asmith", "Oslo"},
+         "Ann\tSmithJr\tasmith\t7 \t3 \t4  "},
+    };
+    return systems;
+}
+
+// The download as a course system writes it: a field in double quotes (its quotes doubled)
+// when quoteAll or when it must be, the others as they are.
+std::string Download(const std::vector<Row>& table, char separator, bool quoteAll, const char* lineEnd) {
+    std::string text;
+    for (const Row& row : table) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) text += separator;
+            const std::string& field = row[i];
+            if (!quoteAll && field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) {
+                text += field;
+                continue;
+            }
+            text += '"';
+            for (char c : field) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+            text += '"';
+        }
+        text += lineEnd;
+    }
+    return text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The upload with its first student line (asmith's) in place of the one given.
+std::string WithFirstStudentLine(const std::string& upload, const std::string& line) {
+    const std::size_t start = upload.find("\r\n") + 2;
+    return upload.substr(0, start) + line + upload.substr(upload.find("\r\n", start));
+}
+
+struct Variant {
+    const char* what;
+    std::vector<Row> table;
+    std::string expected;
+};
+
+std::vector<Variant> Variants(const System& s) {
+    const std::string plain = DataFile(s.folder, s.exportAll);
+    std::vector<Row> separator = s.table;
+    separator[1] = s.asmithWithSeparator;
+    // Double quotes and line breaks inside quoted fields: the reader drops the quotes, the
+    // upload the line breaks, so the upload reads as the plain one.
+    std::vector<Row> broken = s.table;
+    for (std::string& field : broken[1]) field = Replaced(Replaced(field, "Smith", "Sm\"i\r\nth"), "Ann", "A\"n\nn");
+    for (std::string& field : broken[3]) field = Replaced(field, "blee", "bl\r\ne\"e");
+    return {{"plain", s.table, plain},
+            {"separator in a quoted name", separator, WithFirstStudentLine(plain, s.asmithUploadLine)},
+            {"quotes and line breaks in quoted fields", broken, plain}};
+}
+
+TEST(QuotedDownloads, EverySystemKeepsTheGradesWhateverTheQuoting) {
+    for (const System& s : Systems()) {
+        for (const Variant& v : Variants(s)) {
+            for (bool quoteAll : {false, true}) {
+                for (const char* lineEnd : {"\n", "\r\n"}) {
+                    SCOPED_TRACE(std::string(s.code) + ", " + v.what + (quoteAll ? ", every field quoted" : "") +
+                                 (lineEnd[0] == '\r' ? ", CR LF" : ", LF"));
+                    TestCourse t;
+                    t.WriteFile(s.download, Download(v.table, s.separator, quoteAll, lineEnd));
+                    SelectCourseSystem(t.course, s.code);  // as start-up does
+                    for (const ShownMessage& m : t.messages.shown) ADD_FAILURE() << m.title << ": " << m.text;
+                    EXPECT_EQ(t.course.RosterIDCount, 3);
+
+                    t.messages.shown.clear();
+                    SetSmallGradebook(t.course);
+                    s.writer(t.course, UploadRequest{true, nullptr});
+                    EXPECT_EQ(t.ReadFile(s.upload), v.expected);
+                    ASSERT_EQ(t.messages.shown.size(), 1u);
+                    EXPECT_EQ(t.messages.shown[0].text.find("Wrote "), 0u) << t.messages.shown[0].text;
+                }
+            }
+        }
+    }
+}
+
+TEST(QuotedDownloads, ASessionLabelNeverSplitsTheHeader) {
+    for (const System& s : Systems()) {
+        SCOPED_TRACE(s.code);
+        TestCourse t;
+        t.WriteFile(s.download, Download(s.table, s.separator, false, "\r\n"));
+        SetSmallGradebook(t.course);
+        t.course.SessionNames[2] = std::string("Qu\"iz") + s.separator + "\r\n 1";
+        s.writer(t.course, UploadRequest{true, nullptr});
+        std::string expected = DataFile(s.folder, s.exportAll);
+        if (s.quotedLabels) expected = Replaced(expected, "\"Quiz 1\"", "\"Quiz, 1\"");
+        EXPECT_EQ(t.ReadFile(s.upload), expected);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
