@@ -87,8 +87,8 @@ void ExportAngel(Course& course, const UploadRequest& request) {
     for (const RosterRec& entry : course.Roster) {
         if (IsBlank(entry.StudentID)) continue;
         const int k = up.FindStudent(entry.StudentID);
-        up.text += "\"" + QuotedFieldText(entry.LastName) + "," + QuotedFieldText(entry.FirstName) + "\"," +
-                   up.Unquoted(entry.StudentID);
+        up.text += "\"" + QuotedFieldText(entry.LastName) + "," + QuotedFieldText(entry.FirstName) +
+                   "\"," + up.Unquoted(entry.StudentID);
         for (int s : up.Columns()) up.text += k > 0 ? ", " + PlainNumber(up.Score(k, s)) + " " : ", 0";
         up.EndLine();
     }

@@ -16,8 +16,8 @@ constexpr const char* kGradebookFile = "gb_export.csv";
 void ApplyHeader(std::string_view header, BlackboardDownload& download, bool setEntry0) {
     const std::vector<std::string> fields = SplitFields(header, ',');
     if (setEntry0) download.UserMap[0].NameColumns = Cell(fields, 0) + "," + Cell(fields, 1);
-    if (fields.size() >= 3 && UpperCase(Cell(fields, 0)) == "LAST NAME" && UpperCase(Cell(fields, 1)) == "FIRST NAME" &&
-        UpperCase(Cell(fields, 2)) == "USERNAME")
+    if (fields.size() >= 3 && UpperCase(Cell(fields, 0)) == "LAST NAME" &&
+        UpperCase(Cell(fields, 1)) == "FIRST NAME" && UpperCase(Cell(fields, 2)) == "USERNAME")
         download.StandardHeader = true;
 }
 
@@ -80,8 +80,8 @@ void RosterNotFound(Course& course) {
 }
 
 // The line-by-line reader (the UTF-16 mark is gone already); a failure leaves no row.
-void ReadGradebookByLine(std::string_view text, BlackboardDownload& download, std::vector<DownloadRow>& rows,
-                         RowLimit& limit) {
+void ReadGradebookByLine(std::string_view text, BlackboardDownload& download,
+                         std::vector<DownloadRow>& rows, RowLimit& limit) {
     download.StandardHeader = false;
     rows.clear();
     const std::vector<std::string_view> records = DownloadRecords(text, ',');
@@ -131,8 +131,10 @@ void WriteBlackboardUpload(Course& course, const UploadRequest& request, bool bl
     }
     const UserNames userNames(download);
     UploadText up(course, request, "Total");
-    if (blackboard8) up.AddHeader("\"Last Name\",\"First Name\",\"Username\"", ",\"", "\"", true);
-    else up.AddHeader("\"" + QuotedFieldText(download.UserMap[0].NameColumns) + "\"", ",");
+    if (blackboard8)
+        up.AddHeader("\"Last Name\",\"First Name\",\"Username\"", ",\"", "\"", true);
+    else
+        up.AddHeader("\"" + QuotedFieldText(download.UserMap[0].NameColumns) + "\"", ",");
     for (const RosterRec& entry : course.Roster) {
         if (IsBlank(entry.StudentID)) continue;
         const int k = up.FindStudent(entry.StudentID);

@@ -65,8 +65,8 @@ std::size_t ScanField(std::string_view text, std::size_t pos, char separator, st
 
 // Cuts text at the line ends that stand outside quoted fields: a CR (with the LF after it) when
 // atCr, a bare LF when atLf. The last piece is kept when keepLast, else only when not empty.
-std::vector<std::string_view> CutOutsideQuotes(std::string_view text, char separator, bool atCr, bool atLf,
-                                               bool keepLast) {
+std::vector<std::string_view> CutOutsideQuotes(std::string_view text, char separator, bool atCr,
+                                               bool atLf, bool keepLast) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     std::size_t pos = 0;
@@ -74,8 +74,10 @@ std::vector<std::string_view> CutOutsideQuotes(std::string_view text, char separ
         pos = ScanField(text, pos, separator, nullptr, nullptr);
         if (pos >= text.size()) break;
         std::size_t lineEnd = 0;
-        if (text[pos] == '\r' && atCr) lineEnd = pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
-        else if (text[pos] == '\n' && atLf) lineEnd = 1;
+        if (text[pos] == '\r' && atCr)
+            lineEnd = pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
+        else if (text[pos] == '\n' && atLf)
+            lineEnd = 1;
         if (lineEnd == 0) {
             ++pos;  // a separator, or a line end that does not cut here
             continue;
@@ -102,7 +104,8 @@ std::vector<std::string_view> DownloadRecords(std::string_view text, char separa
     return CutOutsideQuotes(text, separator, true, true, false);
 }
 
-std::vector<std::string> SplitFields(std::string_view record, char separator, std::vector<bool>* quoted) {
+std::vector<std::string> SplitFields(std::string_view record, char separator,
+                                     std::vector<bool>* quoted) {
     std::vector<std::string> fields;
     if (quoted != nullptr) quoted->clear();
     std::size_t pos = 0;
@@ -127,7 +130,9 @@ std::string Cell(const std::vector<std::string>& fields, int index) {
     return Trim(RemoveChar(fields[static_cast<std::size_t>(index)], '"'));
 }
 
-bool IsBlankRecord(std::string_view record) { return record.find_first_not_of(" \"") == std::string_view::npos; }
+bool IsBlankRecord(std::string_view record) {
+    return record.find_first_not_of(" \"") == std::string_view::npos;
+}
 
 bool IsBlank(std::string_view text) { return TrimView(text).empty(); }
 
@@ -238,16 +243,22 @@ int GradebookRows::Find(std::string_view studentId) const {
     return found == rows_.end() ? 0 : found->second;
 }
 
-UploadText::UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel, char separator)
-    : course_(course), separator_(separator), columns_(ExportedColumns(course, request.FullUpload)), rows_(course) {
+UploadText::UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel,
+                       char separator)
+    : course_(course),
+      separator_(separator),
+      columns_(ExportedColumns(course, request.FullUpload)),
+      rows_(course) {
     // The total's label stays after the export: the grid and later exports show it too.
     course.SessionNames[0] = std::string(totalLabel);
 }
 
-std::string UploadText::Label(int column) const { return Unquoted(GetSessionLabel(course_, column)); }
+std::string UploadText::Label(int column) const {
+    return Unquoted(GetSessionLabel(course_, column));
+}
 
-void UploadText::AddHeader(std::string_view nameColumns, std::string_view before, std::string_view after,
-                           bool quotedLabels) {
+void UploadText::AddHeader(std::string_view nameColumns, std::string_view before,
+                           std::string_view after, bool quotedLabels) {
     text = nameColumns;
     for (int s : columns_) {
         text += before;
@@ -264,7 +275,8 @@ void UploadText::AddDirectRosterRows(NameOrder order) {
         if (k > 0) {
             const bool lastFirst = order == NameOrder::LastFirstID;
             text += Unquoted(lastFirst ? entry.LastName : entry.FirstName) + separator +
-                    Unquoted(lastFirst ? entry.FirstName : entry.LastName) + separator + Unquoted(entry.StudentID);
+                    Unquoted(lastFirst ? entry.FirstName : entry.LastName) + separator +
+                    Unquoted(entry.StudentID);
             for (int s : columns_) text += separator + PlainNumber(Score(k, s)) + " ";
         } else if (!IsBlank(entry.FirstName)) {
             text += Unquoted(entry.FirstName);

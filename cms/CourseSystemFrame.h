@@ -143,21 +143,24 @@ private:
 // file's separator, quoted without double quotes, CR and LF.
 class UploadText {
 public:
-    UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel, char separator = ',');
+  UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel,
+             char separator = ',');
 
-    const std::vector<int>& Columns() const { return columns_; }
-    // A column's label as an unquoted field.
-    std::string Label(int column) const;
-    // A value as an unquoted field.
-    std::string Unquoted(std::string_view value) const { return UnquotedFieldText(value, separator_); }
+  const std::vector<int>& Columns() const { return columns_; }
+  // A column's label as an unquoted field.
+  std::string Label(int column) const;
+  // A value as an unquoted field.
+  std::string Unquoted(std::string_view value) const {
+      return UnquotedFieldText(value, separator_);
+  }
     int FindStudent(std::string_view studentId) const { return rows_.Find(studentId); }
     double Score(int row, int column) const;
     // " " and CR LF: how every header and student line of the system uploads ends.
     void EndLine() { text += " \r\n"; }
     // The header line: the name columns, then each exported column's label between before and
     // after (a quoted label when quotedLabels).
-    void AddHeader(std::string_view nameColumns, std::string_view before, std::string_view after = {},
-                   bool quotedLabels = false);
+    void AddHeader(std::string_view nameColumns, std::string_view before,
+                   std::string_view after = {}, bool quotedLabels = false);
     // The rows of a roster read straight into the table (WebCT Campus Edition, Moodle): every
     // entry is looked up. A student with a gradebook row writes the name columns and, per
     // column, the separator, the score and a space; one without a row but with a first name

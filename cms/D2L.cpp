@@ -48,7 +48,8 @@ void ReadGradesExportByLine(Course& course, std::string_view text, std::vector<D
     RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
     const std::vector<std::string_view> records = DownloadRecords(text, ',');
     try {
-        if (!records.empty() && !IsBlank(records[0])) ApplyHeader(RemoveMark(records[0], kUtf16LeMark), c);
+        if (!records.empty() && !IsBlank(records[0]))
+            ApplyHeader(RemoveMark(records[0], kUtf16LeMark), c);
         for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], c, rows, limit);
     } catch (const DownloadReadError&) {
         rows.clear();

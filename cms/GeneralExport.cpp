@@ -62,8 +62,10 @@ std::string GeneralExportText(const Course& course, GeneralLayout layout, bool f
         // one by its date label. Neither may split the line or add a column.
         const std::string& name = course.SessionNames[static_cast<std::size_t>(s)];
         if (s == 0) text += ", Total ";
-        else if (name.empty()) text += "," + UnquotedFieldText(GetSessionLabel(course, s), ',');
-        else text += ", " + UnquotedFieldText(name, ',');
+        else if (name.empty())
+            text += "," + UnquotedFieldText(GetSessionLabel(course, s), ',');
+        else
+            text += ", " + UnquotedFieldText(name, ',');
     }
     text += " \r\n";
 
@@ -74,7 +76,9 @@ std::string GeneralExportText(const Course& course, GeneralLayout layout, bool f
         if (IsBlank(student.StudentID)) continue;
         if (!first) text += "\r\n";
         first = false;
-        const auto quoted = [](const std::string& field) { return "\"" + QuotedFieldText(field) + "\""; };
+        const auto quoted = [](const std::string& field) {
+            return "\"" + QuotedFieldText(field) + "\"";
+        };
         const std::string last = quoted(GetRosterLastName(course, student.StudentID));
         const std::string id = quoted(student.StudentID);
         switch (layout) {

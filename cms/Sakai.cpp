@@ -34,8 +34,8 @@ void ApplyHeader(std::string_view header, Columns& c) {
 
 // A quoted "Student Name" is the whole name in one field: the last name before its last comma
 // (a last name such as "Smith, Jr" keeps its own), the first name after it.
-void TakeName(const std::vector<std::string>& fields, const std::vector<bool>& quoted, const Columns& c,
-              DownloadRow& row) {
+void TakeName(const std::vector<std::string>& fields, const std::vector<bool>& quoted,
+              const Columns& c, DownloadRow& row) {
     if (c.LastName < 0) return;
     const std::string name = Cell(fields, c.LastName);
     if (!quoted[static_cast<std::size_t>(c.LastName)]) {

@@ -159,7 +159,8 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
         // columns (a comma, a double quote, CR, LF) is left out, so "Smith, Jr" keeps its
         // column as Smith Jr.
         std::string cut = UnquotedFieldText(fields[0], ',');
-        for (int i = 1; i <= m; ++i) cut += "," + UnquotedFieldText(fields[static_cast<std::size_t>(i)], ',');
+        for (int i = 1; i <= m; ++i)
+            cut += "," + UnquotedFieldText(fields[static_cast<std::size_t>(i)], ',');
         file.Lines.push_back(std::move(cut));
     };
     take(pieces.Header);

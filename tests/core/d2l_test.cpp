@@ -49,8 +49,9 @@ TEST(D2L, AUtf8MarkBeforeTheHeaderIsRemoved) {
 TEST(D2L, ADownloadWithoutAUsernameColumnIsNoRoster) {
     // A header of two fields names no column at all; the other names every column but the
     // username. Either way no line is a student, and no upload of a header alone is written.
-    for (const char* download : {"Username,Last Name\r\nasmith,Smith\r\ncjones,Jones\r\n",
-                                 "Login,Last Name,First Name\nasmith,Smith,Ann\ncjones,Jones,Cy\n"}) {
+    for (const char* download :
+         {"Username,Last Name\r\nasmith,Smith\r\ncjones,Jones\r\n",
+          "Login,Last Name,First Name\nasmith,Smith,Ann\ncjones,Jones,Cy\n"}) {
         SCOPED_TRACE(download);
         CheckUnusableDownload(Desire2Learn(), download);
     }
@@ -58,7 +59,8 @@ TEST(D2L, ADownloadWithoutAUsernameColumnIsNoRoster) {
 
 TEST(D2L, ALineWithoutAUsernameIsSkipped) {
     TestCourse t;
-    t.WriteFile("gradesexport.csv", "Username,Last Name,First Name\r\nasmith,Smith,Ann\r\n\"\",Doe,Jo\r\n");
+    t.WriteFile("gradesexport.csv",
+                "Username,Last Name,First Name\r\nasmith,Smith,Ann\r\n\"\",Doe,Jo\r\n");
     SelectCourseSystem(t.course, "D2L");
     EXPECT_TRUE(t.messages.shown.empty());
     ASSERT_EQ(t.course.RosterIDCount, 1);

@@ -65,7 +65,8 @@ TEST(DownloadSplit, LinesAndRecordsNeverCutAQuotedField) {
         EXPECT_EQ(Strings(DownloadRecords(c.text, ',')), c.records);
     }
     // A single line read cut at its line feeds keeps an empty last piece.
-    EXPECT_EQ(Strings(SplitRecords("h\n\"a\nb\"\n", ',')), (std::vector<std::string>{"h", "\"a\nb\"", ""}));
+    EXPECT_EQ(Strings(SplitRecords("h\n\"a\nb\"\n", ',')),
+              (std::vector<std::string>{"h", "\"a\nb\"", ""}));
 }
 
 TEST(DownloadSplit, CellsLoseQuotesAndSpaces) {

@@ -1,5 +1,6 @@
 // The general CSV export: its four name layouts, named and unnamed session headings, number
-// text, no line end after the last line, cancel and a file that cannot be replaced.
+// text, no line end after the last line, values that could split a line, cancel and a file
+// that cannot be replaced.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,6 +115,22 @@ TEST(GeneralExport, HeadingsRowsAndTheEndOfTheFile) {
     ExportScoresGeneral(none.course, none.dir.path() / "UploadFile.csv", false, Pick(3));
     EXPECT_EQ(none.ReadFile("UploadFile.csv"),
               "Last Name,First Name \r\n\"Smith\",\"Ann\"\r\n\"Jones\",\"Cy\"\r\n\"#1A2B\",\"\"");
+}
+
+TEST(GeneralExport, NoNameIdOrHeadingSplitsItsLine) {
+    TestCourse t;
+    PrepareCourse(t);
+    SetRosterStudent(t.course, "asmith", "A\"n\nn", "Smith, Jr\r\n");
+    t.course.Students[3].StudentID = "#1A\"2B";
+    t.course.SessionNames[2] = "Quiz \"1\",\r\nA";
+    ExportScoresGeneral(t.course, t.dir.path() / "UploadFile.csv", true, Pick(0));
+    // Quoted fields lose their double quotes and line breaks, and the unquoted heading its comma
+    // as well; a comma inside a quoted name stays.
+    EXPECT_EQ(t.ReadFile("UploadFile.csv"),
+              "Last Name,First Name,Student ID, Total ,09/02/2008, Quiz 1A \r\n"
+              "\"Smith, Jr\",\"Ann\",\"asmith\", 7 , 3 , 4 \r\n"
+              "\"Jones\",\"Cy\",\"CJONES \", 2.5 , 0.5 , 2 \r\n"
+              "\"#1A2B\",\"\",\"#1A2B\", 1 , 1 , 0 ");
 }
 
 TEST(GeneralExport, CancelWritesNothing) {

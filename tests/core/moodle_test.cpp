@@ -31,7 +31,8 @@ TEST(Moodle, RowLimit) { CheckRowLimit(Moodle()); }
 TEST(Moodle, ASingleStudentIsNoRoster) {
     for (const char* end : {"\r\n", "\n"}) {
         SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
-        CheckUnusableDownload(Moodle(), std::string("First name\tSurname\tEmail address") + end + "Ann\tSmith\tasmith" + end);
+        CheckUnusableDownload(Moodle(), std::string("First name\tSurname\tEmail address") + end +
+                                            "Ann\tSmith\tasmith" + end);
     }
 }
 

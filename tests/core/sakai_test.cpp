@@ -47,7 +47,9 @@ TEST(Sakai, TheStudentNameInOneQuotedFieldOrInTwo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TestCourse t;
-        t.WriteFile("sakaigradebook.csv", std::string("\"Student ID\",\"Student Name\",\"Quiz 1\"\r\n") + c.line + "\r\n");
+        t.WriteFile(
+            "sakaigradebook.csv",
+            std::string("\"Student ID\",\"Student Name\",\"Quiz 1\"\r\n") + c.line + "\r\n");
         SelectCourseSystem(t.course, "SAKAI");
         EXPECT_TRUE(t.messages.shown.empty());
         ASSERT_EQ(t.course.RosterIDCount, 1);

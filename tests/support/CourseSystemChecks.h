@@ -66,7 +66,9 @@ inline std::string DataFile(const char* folder, const char* name) {
     return ReadBytes(std::filesystem::path(VELMORA_TEST_DATA) / folder / name);
 }
 
-inline std::string CaseFixture(const CourseSystemCase& c, const char* name) { return DataFile(c.folder, name); }
+inline std::string CaseFixture(const CourseSystemCase& c, const char* name) {
+    return DataFile(c.folder, name);
+}
 
 // A course holding the system's download (CR LF form) and the small gradebook.
 inline void PrepareExport(TestCourse& t, const CourseSystemCase& c) {
@@ -249,8 +251,9 @@ inline void CheckRowLimit(const CourseSystemCase& c) {
         SelectCourseSystem(t.course, c.code);
         ASSERT_EQ(t.messages.shown.size(), 1u);
         const std::string capacity = std::to_string(c.capacity);
-        EXPECT_NE(t.messages.shown[0].text.find(" lists more students than Velmora can take (" + capacity +
-                                                "). Only the first " + capacity + " students were read."),
+        EXPECT_NE(t.messages.shown[0].text.find(" lists more students than Velmora can take (" +
+                                                capacity + "). Only the first " + capacity +
+                                                " students were read."),
                   std::string::npos)
             << t.messages.shown[0].text;
         EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::Exclamation);
