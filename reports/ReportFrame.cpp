@@ -117,8 +117,8 @@ void ReportPage::WriteReportHeaderWithTermLink(std::string_view title) {
     Line({"<head>"});
     Line({"<title> Quillora ", title, " Report </title>"});
     Line({"</head>"});
-    Line({"<H1> ", kHFace, " color=", kTitleGreen, ">", title, " Report: <A HREF=../", termPage, "> ",
-          kHFace, " color=", kBlue, ">", courseName, " </font> </A> </H1>"});
+    Line({"<H1> ", kHFace, " color=", kTitleGreen, ">", title, " Report: <A HREF=../", termPage,
+          "> ", kHFace, " color=", kBlue, ">", courseName, " </font> </A> </H1>"});
 }
 
 void ReportPage::WriteReportHeader(std::string_view title) {

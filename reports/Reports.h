@@ -67,6 +67,11 @@ public:
     std::filesystem::path ReportsFile(std::string_view name) const;
     const std::string& ReportsLink() const { return reportsLink_; }
     const std::string& ImagesLink() const { return imagesLink_; }
+    // A page of the Reports folder as the links name it: its spelling on disk (an older page
+    // under another letter case is rewritten under that name).
+    std::string ReportsPageName(std::string_view name) const {
+        return LinkedFileName(ReportsFile(name), true);
+    }
     // A picture of the Images folder as a page of the Reports folder links to it: the folder and
     // the file spelled as on disk (found without regard to case, as the scoring window finds
     // them; a missing picture keeps the name given).

@@ -240,14 +240,13 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
             std::array<std::string, 9> cells;  // codes 0..7, then any other code
         };
         std::vector<ShownColumn> columns;
-        const std::string summaryPage =
-            LinkedFileName(run.ReportsFile("SessionSummary_" + sessionText + ".html"), true);
+        const std::string summary = run.ReportsPageName("SessionSummary_" + sessionText + ".html");
         for (int q = 1; q <= questionCount; ++q) {
             const QuestionRec& question = session.Questions[static_cast<std::size_t>(q)];
             if (!IsShownQuestion(question)) continue;
-            page.Line({"<th align=center>", kFace, "><A HREF=", kQuote, "../", run.ReportsLink(), "/",
-                       summaryPage, "#Q", PlainNumber(q), kQuote, "></font> ", kFace, " color=", kBlue,
-                       ">", DisplayName(question), "</A></font></th>"});
+            page.Line({"<th align=center>", kFace, "><A HREF=", kQuote, "../", run.ReportsLink(),
+                       "/", summary, "#Q", PlainNumber(q), kQuote, "></font> ", kFace,
+                       " color=", kBlue, ">", DisplayName(question), "</A></font></th>"});
             ShownColumn column{q, {}};
             for (int code = 0; code <= 8; ++code)
                 column.cells[static_cast<std::size_t>(code)] =

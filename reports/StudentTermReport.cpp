@@ -67,9 +67,10 @@ void WriteStudentTermReport(ReportRun& run) {
     for (int s = 1; s <= sessions; ++s) {
         run.Progress("Student Term Report Report 1 Of 3 (Writing Session(s) " + std::to_string(s) + sessionsOf);
         run.Bar(1, 3);
-        const std::string detail = LinkedFileName(run.ReportsFile("SessionDetail_" + PlainNumber(s) + ".html"), true);
-        page.Line({"<th align=center>", "<A HREF=\"../", run.ReportsLink(), "/", detail, "\" > ", kFace,
-                   "color=", kBlue, ">", HtmlText(GetSessionLabel(course, s)), " </A> </th>"});
+        const std::string detail = run.ReportsPageName("SessionDetail_" + PlainNumber(s) + ".html");
+        page.Line({"<th align=center>", "<A HREF=\"../", run.ReportsLink(), "/", detail, "\" > ",
+                   kFace, "color=", kBlue, ">", HtmlText(GetSessionLabel(course, s)),
+                   " </A> </th>"});
     }
     page.Line({"</tr>"});
     run.Progress("Student Term Report Report 0 Of 3");

@@ -85,7 +85,7 @@ void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
     } else {
         page.Line({kHFace, ">Total Number of Available Points for Term: <B>",
                    PaddedNumber(std::floor(termPoints)), "</B> </font> <br> "});
-        page.Line({kFace, "><A href=", kQuote, reports, LinkedFileName(run.ReportsFile(kStudentTermFile), true),
+        page.Line({kFace, "><A href=", kQuote, reports, run.ReportsPageName(kStudentTermFile),
                    kQuote, ">View Cumulative Student Scores</A></font>"});
     }
     page.Line({"</td>"});
@@ -118,15 +118,15 @@ void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
         page.Line({"<tr bgcolor=", s % 2 == 1 ? kRowWhite : kRowGrey, ">"});
         page.Line({"<th align=left> ", kFace, ">Session ", n, " <br> ", date, "</font></td>"});
         if (!kind.votingData) {
-            const std::string summary = LinkedFileName(run.ReportsFile("SessionSummary_" + n + ".html"), true);
+            const std::string summary = run.ReportsPageName("SessionSummary_" + n + ".html");
             page.Line({"<td align=center><A HREF=", kQuote, reports, summary, kQuote, "> ", kFace,
                        "> Session Summary <br> and Question Data </font></A>"});
             page.Line({"<td align=right>", kFace, ">", students, "</font></td>"});
         } else {
-            const std::string detail = LinkedFileName(run.ReportsFile("SessionDetail_" + n + ".html"), true);
+            const std::string detail = run.ReportsPageName("SessionDetail_" + n + ".html");
             page.Line({"<td align=center><A HREF=", kQuote, reports, detail, kQuote, ">", kFace,
-                       "> Student Responses </A></font> </td> ", "<td align=right>", kFace, ">", students,
-                       "</font></td>"});
+                       "> Student Responses </A></font> </td> ", "<td align=right>", kFace, ">",
+                       students, "</font></td>"});
         }
         page.Line({"<td align=right>", kFace, ">", PlainNumber(figures.QuestionCount), "</font></td>"});
         page.Line({"<td align=right>", kFace, ">",

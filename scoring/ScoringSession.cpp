@@ -33,8 +33,8 @@ constexpr const char* kNotANumber = "Not a valid number";
 // percentages of those totals. With every entry within this bound none of these figures can
 // overflow, so no total reaches the dialog, a session file, the grid or a page as Inf or NaN.
 constexpr double kMaxEnteredPoints = 1e298;
-static_assert(2 * kMaxEnteredPoints * (kMaxSessionQuestions + 1) * kMaxVoteRecs * kMaxSessions * 100 <
-              std::numeric_limits<double>::max());
+static_assert(kMaxEnteredPoints * 2 * (kMaxSessionQuestions + 1) * kMaxVoteRecs * kMaxSessions <
+              std::numeric_limits<double>::max() / 100);
 
 // A box's number: numeric text whose value lies within the bound above.
 std::optional<double> EnteredPoints(std::string_view text) {

@@ -224,7 +224,8 @@ std::vector<std::string> ReportPages(const Course& c) {
     const auto add = [&](const std::string& relative) {
         const fs::path found = c.CourseFile(relative);
         std::string name = found.lexically_relative(c.CoursePath).generic_string();
-        for (std::size_t at = name.find(' '); at != std::string::npos; at = name.find(' ', at)) name.replace(at, 1, "%20");
+        for (std::size_t at = name.find(' '); at != std::string::npos; at = name.find(' ', at))
+            name.replace(at, 1, "%20");
         pages.push_back(name);
     };
     add("Term_Session Summary and Review.html");
