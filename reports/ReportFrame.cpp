@@ -22,6 +22,14 @@ void AppendHex(std::string& out, unsigned char byte) {
 
 std::string IdKey(std::string_view id) { return UpperCase(Trim(id)); }
 
+// A name with its ASCII letters upper-cased: file names differ in case only there.
+std::string AsciiUpper(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 }  // namespace
 
 std::string HtmlText(std::string_view text) {
@@ -47,12 +55,36 @@ std::string LinkText(std::string_view name, bool quoted) {
         const auto byte = static_cast<unsigned char>(c);
         const bool encode = byte < 0x20 || byte >= 0x7F || (byte == ' ' && !quoted) || c == '"' ||
                             c == '#' || c == '%' || c == '<' || c == '>' || c == '?' ||
-                            c == '\'' || c == '`';
+                            c == '\'' || c == '`' || c == '\\';
         if (encode) AppendHex(out, byte);
         else if (c == '&') out += "&amp;";
         else out += c;
     }
     return out;
+}
+
+std::string LinkedFileName(const std::filesystem::path& file, bool quoted) {
+    return LinkText(file.filename().string(), quoted);
+}
+
+FolderEntries::FolderEntries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string name = it->path().filename().string();
+        std::string& first = first_[AsciiUpper(name)];
+        if (first.empty() || name < first) first = name;
+        names_.insert(std::move(name));
+    }
+}
+
+std::string FolderEntries::Find(std::string_view name) const {
+    std::string wanted(name);
+    if (names_.count(wanted) != 0) return wanted;
+    const auto found = first_.find(AsciiUpper(name));
+    return found != first_.end() ? found->second : wanted;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -77,12 +109,15 @@ void ReportPage::Line(std::initializer_list<std::string_view> pieces) {
 }
 
 void ReportPage::WriteReportHeaderWithTermLink(std::string_view title) {
+    if (!open_) return;
     const std::string courseName = HtmlText(course_.CourseName);
+    // The term summary page at the top of the course folder (its spaces as %20).
+    const std::string termPage = LinkedFileName(course_.CourseFile(kTermSummaryFile), false);
     Line({"<html>"});
     Line({"<head>"});
     Line({"<title> Quillora ", title, " Report </title>"});
     Line({"</head>"});
-    Line({"<H1> ", kHFace, " color=", kTitleGreen, ">", title, " Report: <A HREF=", kTermSummaryLink,
+    Line({"<H1> ", kHFace, " color=", kTitleGreen, ">", title, " Report: <A HREF=../", termPage,
           "> ", kHFace, " color=", kBlue, ">", courseName, " </font> </A> </H1>"});
 }
 

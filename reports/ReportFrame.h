@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/Course.h"
 
@@ -32,8 +33,6 @@ inline constexpr std::string_view kBlack = "#000000";
 inline constexpr std::string_view kTermSummaryFile = "Term_Session Summary and Review.html";
 inline constexpr std::string_view kStudentVotingFile = "Student Voting Data.html";
 inline constexpr std::string_view kStudentTermFile = "StudentTermReport.html";  // in Reports
-// The term summary page as the pages of the Reports folder link to it.
-inline constexpr std::string_view kTermSummaryLink = "../Term_Session%20Summary%20and%20Review.html";
 
 inline constexpr const char* kReportOpenError = "Error opening html summary file";
 
@@ -42,10 +41,28 @@ inline constexpr const char* kReportOpenError = "Error opening html summary file
 std::string HtmlText(std::string_view text);
 
 // A file or folder name as part of a link target. Characters that would end the link or
-// change what it names (a space where the target is not quoted, "#", "%", "?", control bytes,
-// bytes beyond ASCII) are written as %XX of their bytes; the result is also HTML text.
-// Ordinary names come out unchanged.
+// change what it names (a space where the target is not quoted, "#", "%", "?", a backslash,
+// which browsers take for "/", control bytes, bytes beyond ASCII) are written as %XX of their
+// bytes; the result is also HTML text. Ordinary names come out unchanged.
 std::string LinkText(std::string_view name, bool quoted);
+// The name of a course file as the links name it: its own spelling on disk, as LinkText. A page
+// or picture kept under another letter case is rewritten and found under that name, so the
+// links name it so too.
+std::string LinkedFileName(const std::filesystem::path& file, bool quoted);
+
+// The entries of one folder, listed once, for finding many names in it without regard to case
+// as the course's file lookup does: the exact spelling when it exists, else the first match in
+// name order (only ASCII letters differ in case).
+class FolderEntries {
+public:
+    explicit FolderEntries(const std::filesystem::path& folder);
+    // The spelling on disk of name; name itself when the folder holds no such entry.
+    std::string Find(std::string_view name) const;
+
+private:
+    std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, std::string> first_;  // upper-cased name -> first spelling
+};
 
 // One page being written (ReportFileOpen / ReportFileNum of the frame). The page is built in
 // memory and written whole when it is closed, so a failed write leaves an older copy intact.

@@ -67,6 +67,17 @@ public:
     std::filesystem::path ReportsFile(std::string_view name) const;
     const std::string& ReportsLink() const { return reportsLink_; }
     const std::string& ImagesLink() const { return imagesLink_; }
+    // A page of the Reports folder as the links name it: its spelling on disk (an older page
+    // under another letter case is rewritten under that name).
+    std::string ReportsPageName(std::string_view name) const {
+        return LinkedFileName(ReportsFile(name), true);
+    }
+    // A picture of the Images folder as a page of the Reports folder links to it: the folder and
+    // the file spelled as on disk (found without regard to case, as the scoring window finds
+    // them; a missing picture keeps the name given).
+    std::string ImageLink(std::string_view name) const {
+        return "../" + imagesLink_ + "/" + LinkText(imageNames_.Find(name), false);
+    }
 
     // The progress window's message line and bar.
     void Progress(const std::string& text);
@@ -80,6 +91,8 @@ private:
     std::filesystem::path sessionData_;
     std::string reportsLink_;
     std::string imagesLink_;
+    // The Images folder's pictures, listed once per run (the session pages link to thousands).
+    FolderEntries imageNames_{course_.CourseFile("Images")};
 };
 
 // Session pages. The Report forms load and score session s into the loaded-session tables

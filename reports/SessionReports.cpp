@@ -31,9 +31,8 @@ void WriteQuestionBlock(const ReportRun& run, const LoadedSession& session, Repo
     if (!IsShownQuestion(question)) return;
 
     const std::string n = PlainNumber(q);
-    const std::string images = "../" + run.ImagesLink() + "/" + std::string(imageBase);
-    const std::string img1 = images + "_Q" + n + ".jpg";
-    const std::string img2 = images + "_C" + n + ".jpg";
+    const std::string img1 = run.ImageLink(std::string(imageBase) + "_Q" + n + ".jpg");
+    const std::string img2 = run.ImageLink(std::string(imageBase) + "_C" + n + ".jpg");
     const std::string name = DisplayName(question);
     const std::string start = HtmlText(question.StartTime);
     const auto& counts = question.ResponseCount;
@@ -101,7 +100,7 @@ void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session,
     const QuestionRec& total = session.Questions[0];
     const std::string& file = course.SessionFiles[static_cast<std::size_t>(s)];
     const std::string date = HtmlText(GetSessionDate(file));
-    const std::string imageBase = LinkText(file.substr(0, file.size() >= 4 ? file.size() - 4 : 0), false);
+    const std::string imageBase = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
 
     ReportPage page(course, messages);
     page.OpenReportFile(run.ReportsFile("SessionSummary_" + PlainNumber(s) + ".html"));
@@ -241,12 +240,13 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
             std::array<std::string, 9> cells;  // codes 0..7, then any other code
         };
         std::vector<ShownColumn> columns;
+        const std::string summary = run.ReportsPageName("SessionSummary_" + sessionText + ".html");
         for (int q = 1; q <= questionCount; ++q) {
             const QuestionRec& question = session.Questions[static_cast<std::size_t>(q)];
             if (!IsShownQuestion(question)) continue;
             page.Line({"<th align=center>", kFace, "><A HREF=", kQuote, "../", run.ReportsLink(),
-                       "/SessionSummary_", sessionText, ".html#Q", PlainNumber(q), kQuote, "></font> ",
-                       kFace, " color=", kBlue, ">", DisplayName(question), "</A></font></th>"});
+                       "/", summary, "#Q", PlainNumber(q), kQuote, "></font> ", kFace,
+                       " color=", kBlue, ">", DisplayName(question), "</A></font></th>"});
             ShownColumn column{q, {}};
             for (int code = 0; code <= 8; ++code)
                 column.cells[static_cast<std::size_t>(code)] =

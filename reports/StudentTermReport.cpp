@@ -67,8 +67,9 @@ void WriteStudentTermReport(ReportRun& run) {
     for (int s = 1; s <= sessions; ++s) {
         run.Progress("Student Term Report Report 1 Of 3 (Writing Session(s) " + std::to_string(s) + sessionsOf);
         run.Bar(1, 3);
-        page.Line({"<th align=center>", "<A HREF=\"../", run.ReportsLink(), "/SessionDetail_", PlainNumber(s),
-                   ".html\" > ", kFace, "color=", kBlue, ">", HtmlText(GetSessionLabel(course, s)),
+        const std::string detail = run.ReportsPageName("SessionDetail_" + PlainNumber(s) + ".html");
+        page.Line({"<th align=center>", "<A HREF=\"../", run.ReportsLink(), "/", detail, "\" > ",
+                   kFace, "color=", kBlue, ">", HtmlText(GetSessionLabel(course, s)),
                    " </A> </th>"});
     }
     page.Line({"</tr>"});

@@ -85,8 +85,8 @@ void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
     } else {
         page.Line({kHFace, ">Total Number of Available Points for Term: <B>",
                    PaddedNumber(std::floor(termPoints)), "</B> </font> <br> "});
-        page.Line({kFace, "><A href=", kQuote, reports, kStudentTermFile, kQuote,
-                   ">View Cumulative Student Scores</A></font>"});
+        page.Line({kFace, "><A href=", kQuote, reports, run.ReportsPageName(kStudentTermFile),
+                   kQuote, ">View Cumulative Student Scores</A></font>"});
     }
     page.Line({"</td>"});
     page.Line({"</tr>"});
@@ -118,13 +118,15 @@ void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
         page.Line({"<tr bgcolor=", s % 2 == 1 ? kRowWhite : kRowGrey, ">"});
         page.Line({"<th align=left> ", kFace, ">Session ", n, " <br> ", date, "</font></td>"});
         if (!kind.votingData) {
-            page.Line({"<td align=center><A HREF=", kQuote, reports, "SessionSummary_", n, ".html", kQuote,
-                       "> ", kFace, "> Session Summary <br> and Question Data </font></A>"});
+            const std::string summary = run.ReportsPageName("SessionSummary_" + n + ".html");
+            page.Line({"<td align=center><A HREF=", kQuote, reports, summary, kQuote, "> ", kFace,
+                       "> Session Summary <br> and Question Data </font></A>"});
             page.Line({"<td align=right>", kFace, ">", students, "</font></td>"});
         } else {
-            page.Line({"<td align=center><A HREF=", kQuote, reports, "SessionDetail_", n, ".html", kQuote,
-                       ">", kFace, "> Student Responses </A></font> </td> ", "<td align=right>", kFace,
-                       ">", students, "</font></td>"});
+            const std::string detail = run.ReportsPageName("SessionDetail_" + n + ".html");
+            page.Line({"<td align=center><A HREF=", kQuote, reports, detail, kQuote, ">", kFace,
+                       "> Student Responses </A></font> </td> ", "<td align=right>", kFace, ">",
+                       students, "</font></td>"});
         }
         page.Line({"<td align=right>", kFace, ">", PlainNumber(figures.QuestionCount), "</font></td>"});
         page.Line({"<td align=right>", kFace, ">",

@@ -1,7 +1,9 @@
 #include "scoring/ScoringSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -23,15 +25,34 @@ namespace {
 constexpr int kAnswerCount = 5;  // A..E
 constexpr const char* kNotANumber = "Not a valid number";
 
+// The largest magnitude a point, cap or participation box (or a default-points setting) takes.
+// Every figure the program shows is built from such values: an answer's points are at most two
+// settings added when a correct answer is chosen, a vote line's total adds up to 166 question
+// points and the participation points, a session sums up to 4000 vote lines (a class average, a
+// student who used every remote), a course total sums 99 sessions, and the report pages take
+// percentages of those totals. With every entry within this bound none of these figures can
+// overflow, so no total reaches the dialog, a session file, the grid or a page as Inf or NaN.
+constexpr double kMaxEnteredPoints = 1e298;
+static_assert(kMaxEnteredPoints * 2 * (kMaxSessionQuestions + 1) * kMaxVoteRecs * kMaxSessions <
+              std::numeric_limits<double>::max() / 100);
+
+// A box's number: numeric text whose value lies within the bound above.
+std::optional<double> EnteredPoints(std::string_view text) {
+    const std::optional<double> value = ToDouble(text);
+    if (!value || !(std::fabs(*value) <= kMaxEnteredPoints)) return std::nullopt;
+    return value;
+}
+
 MsgResult Show(Course& course, const std::string& text, const std::string& title, MsgButtons buttons,
                MsgIcon icon) {
     if (course.Messages == nullptr) return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
     return course.Messages->Show(text, title, buttons, icon);
 }
 
-// A course setting's number; a value that is not numeric counts as 0.
+// A course setting's number; a value that is not numeric, or too large to be a box's entry,
+// counts as 0.
 double SettingNumber(const Course& course, std::string_view name) {
-    return ToDouble(GetConfigValue(course, name, "0")).value_or(0);
+    return EnteredPoints(GetConfigValue(course, name, "0")).value_or(0);
 }
 
 BoxCheck Refused(std::string text) {
@@ -72,14 +93,30 @@ bool ScoringSession::Open(int k) {
     tables_ = course_.Session;
     fileName_ = course_.CurrentSessionFile;
     column_ = k;
-    openedContent_ = FileContent();
+    openedContent_ = ContentKey(FileBytes());
     return true;
 }
 
-std::optional<std::size_t> ScoringSession::FileContent() const {
-    const std::optional<std::string> bytes = ReadFileBytes(SessionPath(), kMaxSessionFileBytes);
+std::optional<std::size_t> ScoringSession::ContentKey(const std::optional<std::string>& bytes) {
     if (!bytes) return std::nullopt;
     return std::hash<std::string>{}(*bytes) ^ (bytes->size() * 0x9E3779B97F4A7C15ULL);
+}
+
+std::optional<std::string> ScoringSession::FileBytes() const {
+    return ReadFileBytes(SessionPath(), kMaxSessionFileBytes);
+}
+
+void ScoringSession::TakeStudentsFrom(std::string_view bytes) {
+    // The file is as the dialog read it, so reading it again gives the same vote lines in the
+    // same order; only the students that the registrations give may differ.
+    LoadedSession now;
+    ReadSessionText(now, bytes, CourseRemoteOwners(course_));
+    const int count = std::min(now.VoteRecCount, tables_.VoteRecCount);
+    for (int r = 1; r <= count; ++r) {
+        VoteRec& rec = tables_.VoteRecs[static_cast<std::size_t>(r)];
+        const VoteRec& fresh = now.VoteRecs[static_cast<std::size_t>(r)];
+        if (rec.RemoteID == fresh.RemoteID) rec.StudentID = fresh.StudentID;
+    }
 }
 
 void ScoringSession::Score() {
@@ -191,7 +228,7 @@ BoxCheck ScoringSession::CheckPoints(int index, std::string_view text) {
     QuestionRec* question = Shown();
     if (question == nullptr || index < 0 || index >= kAnswerCount) return {};
     double& points = question->Points[static_cast<std::size_t>(index + 1)];
-    const std::optional<double> value = ToDouble(text);
+    const std::optional<double> value = EnteredPoints(text);
     if (value && !State.Refreshing) {
         points = *value;
         return Refreshed();
@@ -208,7 +245,7 @@ BoxCheck ScoringSession::CheckCap(std::string_view text) {
         check.Untick = true;
         return check;
     }
-    const std::optional<double> value = ToDouble(text);
+    const std::optional<double> value = EnteredPoints(text);
     if (!value) {
         Show(course_, kNotANumber, "Max Points", MsgButtons::Ok, MsgIcon::Information);
         return Refused(PlainNumber(tables_.PerfMaxPoints));
@@ -242,7 +279,7 @@ BoxCheck ScoringSession::CheckMinResponses(std::string_view text) {
 }
 
 BoxCheck ScoringSession::CheckPointsAwarded(std::string_view text) {
-    if (const std::optional<double> value = ToDouble(text)) {
+    if (const std::optional<double> value = EnteredPoints(text)) {
         tables_.ParticipationPoints = *value;
         return {};
     }
@@ -322,7 +359,8 @@ bool ScoringSession::SetAndClose() {
         Show(course_, UnableToStoreMessage(path), "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
-    if (FileContent() != openedContent_) {
+    const std::optional<std::string> bytes = FileBytes();
+    if (!bytes || ContentKey(bytes) != openedContent_) {
         Show(course_,
              UnableToStoreMessage(path) +
                  "\r\nThe file was changed by another command while the scoring window was open; open the "
@@ -330,6 +368,9 @@ bool ScoringSession::SetAndClose() {
              "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
+    // A remote registered, removed or moved to another student while the dialog was open keeps
+    // its owner of now: the votes are written with the registrations as they are.
+    TakeStudentsFrom(*bytes);
     if (!OnTables([this, &path] { return SaveSessionFile(course_, path, "", "", false); })) return false;
 
     const auto column = static_cast<std::size_t>(k);
@@ -344,7 +385,7 @@ bool ScoringSession::SetAndClose() {
         MergeSessionIntoGradebook(course_, k);
     });
     column_ = k;
-    openedContent_ = FileContent();
+    openedContent_ = ContentKey(FileBytes());
     State.SuppressEvents = false;
     return true;
 }

@@ -79,7 +79,8 @@ public:
     void SetQuestionName(std::string_view text);  // every change of the title box
 
     // "Set and Close" after its refresh: participation cleared without a counted question, the
-    // session file rewritten, the session's old points taken off the rows present in it, the
+    // session file rewritten (each vote line with the student the registrations give it now,
+    // unless the file names one), the session's old points taken off the rows present in it, the
     // file read back and merged into its column. False when nothing was written (the writer's
     // message was shown, or the file was changed by another command since the opening); the
     // gradebook is then as it was.
@@ -97,7 +98,11 @@ private:
     std::filesystem::path SessionPath() const;
     int FindColumn() const;
     int16_t CountGraded();
-    std::optional<std::size_t> FileContent() const;
+    std::optional<std::string> FileBytes() const;
+    static std::optional<std::size_t> ContentKey(const std::optional<std::string>& bytes);
+    // The students of the dialog's vote lines as the file, read again with the registrations of
+    // now, gives them.
+    void TakeStudentsFrom(std::string_view bytes);
     // Deletes or restores the question, tells how the participation requirement shifts and
     // applies the new one.
     DeleteOutcome ChangeCounted(QuestionRec& question, bool deleted);

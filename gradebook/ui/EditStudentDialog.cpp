@@ -13,6 +13,7 @@
 #include "gradebook/ui/EditDialogParts.h"
 #include "gradebook/ui/WindowHelpers.h"
 #include "platform/Messages.h"
+#include "platform/QtKeys.h"
 #include "platform/QtText.h"
 
 namespace velmora {
@@ -233,12 +234,10 @@ void EditStudentDialog::mousePressEvent(QMouseEvent* event) {
 bool EditStudentDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtNewRazarazId_) {
         if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
+            const QString text = TypedText(*static_cast<QKeyEvent*>(event));
             // Keys that type nothing (arrows, Home, Delete) edit as usual; of the typed ones only
             // the remote's digits, Backspace and Enter pass.
-            if (key->key() != Qt::Key_Delete && !text.isEmpty() &&
-                (text.size() != 1 || !IsNewRemoteKey(text.at(0).unicode())))
+            if (!text.isEmpty() && (text.size() != 1 || !IsNewRemoteKey(text.at(0).unicode())))
                 return true;
         } else if (event->type() == QEvent::MouseButtonPress &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {

@@ -8,6 +8,7 @@
 
 #include "core/Text.h"
 #include "platform/QtBalloonTip.h"
+#include "platform/QtKeys.h"
 #include "platform/QtText.h"
 #include "registration/ui/UnregisteredWindowParts.h"
 
@@ -141,7 +142,7 @@ bool GhostRemoteFilterDialog::eventFilter(QObject* watched, QEvent* event) {
         // usual; every typed character passes the box's key filter.
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape)
             return false;
-        const QString text = key->text();
+        const QString text = TypedText(*key);
         if (text.size() != 1) return false;
         const char16_t code = text.at(0).unicode();
         return code > 0xFF || keyFilter(static_cast<int>(code)) == 0;

@@ -179,6 +179,10 @@ void SetSessionScoringDialog::BuildControls() {
     txtQuestionName_ = AddBox("txtQuestionName", -1);
     cmbCorrect_ = new QComboBox(this);
     cmbCorrect_->setGeometry(ScoringPlace(layout_, "cmbCorrect"));
+    // A choice replaces the question's points with the defaults: only a click or a key makes
+    // one. The wheel neither focuses the list nor turns its selection (see eventFilter).
+    cmbCorrect_->setFocusPolicy(Qt::StrongFocus);
+    cmbCorrect_->installEventFilter(this);
     Register(cmbCorrect_, "cmbCorrect", -1, false);
     for (int i = 0; i < kAnswers; ++i) {
         txtPoints_[i] = AddBox("txtPoints", i);
@@ -607,6 +611,15 @@ void SetSessionScoringDialog::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool SetSessionScoringDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A wheel notch over the closed correct-answer list would choose another answer and reset
+    // the question's points: the list passes it on to the dialog, as if the pointer were beside it.
+    if (watched == cmbCorrect_) {
+        if (event->type() == QEvent::Wheel) {
+            event->ignore();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == lblNext_ || watched == lblPrevious_) {
         auto* link = static_cast<QLabel*>(watched);
         if (event->type() == QEvent::MouseMove && link->isEnabled()) {

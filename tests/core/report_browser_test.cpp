@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "core/Gradebook.h"
 #include "core/Registrations.h"
 #include "core/SessionImages.h"
+#include "registration/WebRegistrationSource.h"
 #include "reports/Reports.h"
 #include "tests/support/Fakes.h"
 
@@ -57,13 +59,21 @@ struct BrowserRun {
     std::string output;
 };
 
+// A file URL of an absolute path, each name percent-encoded (a backslash or a space in a folder
+// name included).
+std::string FileUrl(const fs::path& path) {
+    std::string url = "file://";
+    for (const fs::path& name : path.relative_path()) url += "/" + PercentEncode(name.string());
+    return url;
+}
+
 // Runs the browser on one page with --dump-dom; its output is the page's DOM after loading.
 BrowserRun DumpDom(const fs::path& browser, const fs::path& page, const fs::path& work) {
     BrowserRun run;
     const fs::path out = work / "dom.html";
     const fs::path profile = work / "profile";
     fs::create_directories(profile);
-    const std::string url = "file://" + page.string();
+    const std::string url = FileUrl(page);
     std::vector<std::string> args = {browser.string(),
                                      "--headless",
                                      "--no-sandbox",
@@ -185,14 +195,9 @@ struct PageSeen {
     std::set<std::string> anchors;
 };
 
-TEST(ReportPagesInABrowser, EveryLinkAnchorAndImageOfTheDemoCourseResolves) {
-    const fs::path browser = FindBrowser();
-    if (browser.empty())
-        GTEST_SKIP() << "No Chromium here (scripts/install-deps installs Debian's chromium); the pages were not "
-                        "opened in a browser.";
-
-    test::TestCourse t;
-    const fs::path folder = t.dir.path() / "demo course";
+// The demo course copied into folder and opened as the program opens it; prepare runs on the
+// opened course before the report pages are written.
+void WriteDemoReports(test::TestCourse& t, const fs::path& folder, const std::function<void()>& prepare) {
     test::CopyTree(fs::path(VELMORA_EXAMPLES) / "demo-course", folder);
     Course& c = t.course;
     c.CoursePath = folder;
@@ -207,29 +212,56 @@ TEST(ReportPagesInABrowser, EveryLinkAnchorAndImageOfTheDemoCourseResolves) {
     LoadSessionData(c);
     c.CourseFolderName = FolderName(folder);
     c.ReportStudentInfoMode = 0;
+    prepare();
     WriteAllReports(c);
     ASSERT_EQ(c.SessionCount, 10);
+}
 
-    std::vector<std::string> pages = {"Term_Session%20Summary%20and%20Review.html", "Student%20Voting%20Data.html",
-                                      "Reports/StudentTermReport.html"};
+// The pages of the course folder (relative to it, as links name them), in their spelling on
+// disk: the three term pages and both pages of every session.
+std::vector<std::string> ReportPages(const Course& c) {
+    std::vector<std::string> pages;
+    const auto add = [&](const std::string& relative) {
+        const fs::path found = c.CourseFile(relative);
+        std::string name = found.lexically_relative(c.CoursePath).generic_string();
+        for (std::size_t at = name.find(' '); at != std::string::npos; at = name.find(' ', at))
+            name.replace(at, 1, "%20");
+        pages.push_back(name);
+    };
+    add("Term_Session Summary and Review.html");
+    add("Student Voting Data.html");
+    add("Reports/StudentTermReport.html");
     for (int s = 1; s <= c.SessionCount; ++s) {
-        pages.push_back("Reports/SessionSummary_" + std::to_string(s) + ".html");
-        pages.push_back("Reports/SessionDetail_" + std::to_string(s) + ".html");
+        add("Reports/SessionSummary_" + std::to_string(s) + ".html");
+        add("Reports/SessionDetail_" + std::to_string(s) + ".html");
     }
-    const fs::path checker = folder / "link-check.html";
-    test::WriteBytes(checker, CheckerPage(pages));
+    return pages;
+}
 
-    const BrowserRun run = DumpDom(browser, checker, t.dir.path());
-    if (!run.started || run.output.find("<pre") == std::string::npos)
-        GTEST_SKIP() << "The browser " << browser << " could not start here ("
-                     << (run.timedOut ? "no answer within " + std::to_string(kBrowserSeconds) + " seconds"
-                                      : "exit code " + std::to_string(run.exitCode))
-                     << "); the pages were not opened in a browser.";
+// What the browser found in every page: the checker page in the course folder loads them all.
+// Empty, with the reason in whyNot, when no browser could run here.
+std::map<fs::path, PageSeen> OpenInBrowser(const Course& c, const std::vector<std::string>& pages,
+                                           const fs::path& work, std::string& whyNot) {
+    const fs::path browser = FindBrowser();
+    if (browser.empty()) {
+        whyNot = "No Chromium here (scripts/install-deps installs Debian's chromium); the pages were not opened in a "
+                 "browser.";
+        return {};
+    }
+    const fs::path checker = c.CoursePath / "link-check.html";
+    test::WriteBytes(checker, CheckerPage(pages));
+    const BrowserRun run = DumpDom(browser, checker, work);
+    if (!run.started || run.output.find("<pre") == std::string::npos) {
+        whyNot = "The browser " + browser.string() + " could not start here (" +
+                 (run.timedOut ? "no answer within " + std::to_string(kBrowserSeconds) + " seconds"
+                               : "exit code " + std::to_string(run.exitCode)) +
+                 "); the pages were not opened in a browser.";
+        return {};
+    }
 
     // Read the lists back.
     const std::size_t start = run.output.find("<pre id=\"out\">");
     const std::size_t end = run.output.find("</pre>", start);
-    ASSERT_NE(start, std::string::npos);
     std::stringstream lines(Unescape(run.output.substr(start + 14, end - start - 14)));
     std::map<fs::path, PageSeen> seen;
     PageSeen* current = nullptr;
@@ -247,8 +279,13 @@ TEST(ReportPagesInABrowser, EveryLinkAnchorAndImageOfTheDemoCourseResolves) {
             current->anchors.insert(line.substr(7));
         }
     }
+    EXPECT_EQ(seen.size(), pages.size()) << run.output;
+    return seen;
+}
 
-    ASSERT_EQ(seen.size(), pages.size()) << run.output;
+// Every link of every page names a file that exists (and an anchor there when it names one), and
+// every image exists and rendered. Counts the links and images.
+std::pair<int, int> ExpectEverythingResolves(const std::map<fs::path, PageSeen>& seen) {
     int links = 0;
     int images = 0;
     for (const auto& [page, found] : seen) {
@@ -259,7 +296,10 @@ TEST(ReportPagesInABrowser, EveryLinkAnchorAndImageOfTheDemoCourseResolves) {
             EXPECT_TRUE(fs::is_regular_file(target)) << link;
             if (!fragment.empty()) {
                 const auto other = seen.find(target);
-                ASSERT_NE(other, seen.end()) << link;
+                if (other == seen.end()) {
+                    ADD_FAILURE() << link << " names a page that was not opened";
+                    continue;
+                }
                 EXPECT_TRUE(other->second.anchors.count(fragment)) << link;
             }
             ++links;
@@ -270,9 +310,53 @@ TEST(ReportPagesInABrowser, EveryLinkAnchorAndImageOfTheDemoCourseResolves) {
             ++images;
         }
     }
+    return {links, images};
+}
+
+TEST(ReportPagesInABrowser, EveryLinkAnchorAndImageOfTheDemoCourseResolves) {
+    test::TestCourse t;
+    const fs::path folder = t.dir.path() / "demo course";
+    WriteDemoReports(t, folder, [] {});
+    const std::vector<std::string> pages = ReportPages(t.course);
+    std::string whyNot;
+    const std::map<fs::path, PageSeen> seen = OpenInBrowser(t.course, pages, t.dir.path(), whyNot);
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+
     // Every page links somewhere; the summary pages show a screenshot and a chart per question.
+    const auto [links, images] = ExpectEverythingResolves(seen);
     EXPECT_GT(links, 100);
     EXPECT_GT(images, 90);
+}
+
+TEST(ReportPagesInABrowser, FilesOfAnotherCaseAndABackslashInTheFolderNameResolve) {
+    // A course folder whose name holds a backslash; a screenshot kept as .JPG; an older session
+    // page and term page under other letter cases, which the run rewrites under their own names.
+    test::TestCourse t;
+    const fs::path folder = t.dir.path() / "Fall\\2024 demo";
+    const fs::path screenshot = folder / "Images" / "L2409030930_Q1.JPG";
+    WriteDemoReports(t, folder, [&] {
+        fs::rename(folder / "Images" / "L2409030930_Q1.jpg", screenshot);
+        test::WriteBytes(folder / "Reports" / "sessionsummary_1.HTML", "old");
+        test::WriteBytes(folder / "term_session summary and review.html", "old");
+    });
+    ASSERT_NE(test::ReadBytes(folder / "Reports" / "sessionsummary_1.HTML"), "old");
+    ASSERT_NE(test::ReadBytes(folder / "term_session summary and review.html"), "old");
+    EXPECT_FALSE(fs::exists(folder / "Reports" / "SessionSummary_1.html"));
+    EXPECT_NE(test::ReadBytes(folder / "Reports" / "sessionsummary_1.HTML").find("L2409030930_Q1.JPG"),
+              std::string::npos);
+
+    const std::vector<std::string> pages = ReportPages(t.course);
+    std::string whyNot;
+    const std::map<fs::path, PageSeen> seen = OpenInBrowser(t.course, pages, t.dir.path(), whyNot);
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+
+    ExpectEverythingResolves(seen);
+    // The renamed screenshot is among the images shown.
+    const auto summary = seen.find(folder / "Reports" / "sessionsummary_1.HTML");
+    ASSERT_NE(summary, seen.end());
+    bool shown = false;
+    for (const auto& [width, source] : summary->second.images) shown = shown || FromUrl(source).first == screenshot;
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

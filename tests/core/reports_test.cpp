@@ -220,6 +220,36 @@ TEST(ReportFrame, HtmlTextEscapesMarkupAndLeavesOrdinaryTextAlone) {
     EXPECT_EQ(LinkText("Phys 101", false), "Phys%20101");
     EXPECT_EQ(LinkText("A&B #1?\"x\">", true), "A&amp;B %231%3F%22x%22%3E");
     EXPECT_EQ(LinkText("F\xC3\xADsica", true), "F%C3%ADsica");
+    EXPECT_EQ(LinkText("Fall\\2024", true), "Fall%5C2024");  // browsers take a backslash for "/"
+}
+
+TEST_F(SmallCourse, LinksNameEachFileAsItIsSpelledOnDisk) {
+    // A screenshot kept as .JPG, older pages under other letter cases, a backslash in the course
+    // folder's name.
+    test::WriteBytes(folder / "Images" / "L2409030930_Q1.JPG", "picture");
+    test::WriteBytes(folder / "Images" / "l2409030930_c1.jpg", "chart");
+    test::WriteBytes(folder / "Reports" / "SESSIONSUMMARY_1.html", "old");
+    test::WriteBytes(folder / "Reports" / "sessiondetail_2.HTML", "old");
+    test::WriteBytes(folder / "term_session summary and review.html", "old");
+    t.course.CourseFolderName = "Fall\\Phys 101";
+
+    WriteAllReports(t.course);
+
+    EXPECT_TRUE(t.messages.shown.empty());
+    const std::string summary = test::ReadBytes(folder / "Reports" / "SESSIONSUMMARY_1.html");
+    EXPECT_TRUE(Contains(summary, "<img SRC=../Images/L2409030930_Q1.JPG align=center>"));
+    EXPECT_TRUE(Contains(summary, "<img SRC=../Images/l2409030930_c1.jpg align=center>"));
+    EXPECT_TRUE(Contains(summary, "<img SRC=../Images/L2409030930_Q3.jpg align=center>"));  // missing: as named
+    EXPECT_TRUE(Contains(summary, "<A HREF=../term_session%20summary%20and%20review.html> "));
+    EXPECT_FALSE(fs::exists(folder / "Reports" / "SessionSummary_1.html"));
+    EXPECT_TRUE(Contains(test::ReadBytes(folder / "Reports" / "SessionDetail_1.html"),
+                         "<A HREF=\"../Reports/SESSIONSUMMARY_1.html#Q1\">"));
+    const std::string term = test::ReadBytes(folder / "term_session summary and review.html");
+    EXPECT_TRUE(Contains(term, "<A HREF=\"../Fall%5CPhys 101/Reports/SESSIONSUMMARY_1.html\">"));
+    EXPECT_TRUE(Contains(test::ReadBytes(folder / "Student Voting Data.html"),
+                         "<A HREF=\"../Fall%5CPhys 101/Reports/sessiondetail_2.HTML\">"));
+    EXPECT_TRUE(Contains(test::ReadBytes(folder / "Reports" / "StudentTermReport.html"),
+                         "<A HREF=\"../Reports/sessiondetail_2.HTML\" > "));
 }
 
 // A course whose texts carry markup: each goes into the pages as text.

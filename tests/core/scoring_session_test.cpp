@@ -2,14 +2,18 @@
 // own tables kept from opening to saving.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Config.h"
 #include "core/Gradebook.h"
+#include "core/Registrations.h"
 #include "core/SessionFile.h"
 #include "gradebook/SessionEdit.h"
+#include "gradebook/StudentEdit.h"
 #include "scoring/QuestionImages.h"
 #include "scoring/ScoringSession.h"
 #include "tests/support/Fakes.h"
@@ -369,6 +373,76 @@ TEST(ScoringEdits, ParticipationPointsBox) {
     EXPECT_EQ(c.session.Tables().ParticipationPoints, 2);
 }
 
+TEST(ScoringEdits, NoBoxTakesAValueWhoseTotalsWouldOverflow) {
+    enum class Box { Points, Cap, Participation, Requirement };
+    struct Case {
+        Box box;
+        const char* text;
+        const char* title;  // of the message; nullptr: put back without one
+    };
+    for (const Case& t : std::vector<Case>{
+             {Box::Points, "1e308", ""},
+             {Box::Points, "-1e308", ""},
+             {Box::Cap, "1e308", "Max Points"},
+             {Box::Participation, "1e308", nullptr},
+             {Box::Participation, "-1e300", nullptr},
+             {Box::Requirement, "1e308", "Velmora"},
+             {Box::Requirement, "-1e308", "Min Responses"},
+         }) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(t.box)) + " " + t.text);
+        ScoringCourse c;
+        c.Open(1);
+        BoxCheck check;
+        switch (t.box) {
+            case Box::Points: check = c.session.CheckPoints(1, t.text); break;
+            case Box::Cap: check = c.session.CheckCap(t.text); break;
+            case Box::Participation: check = c.session.CheckPointsAwarded(t.text); break;
+            case Box::Requirement: check = c.session.CheckMinResponses(t.text); break;
+        }
+        EXPECT_FALSE(check.Refresh);
+        EXPECT_TRUE(check.ReplaceText);
+        EXPECT_EQ(c.Question(1).Points[2], 1);
+        EXPECT_EQ(c.session.Tables().PerfMaxPoints, -1);
+        EXPECT_EQ(c.session.Tables().ParticipationPoints, 0.5);
+        EXPECT_EQ(c.session.Tables().MinReply, 2);
+        if (t.title == nullptr) {
+            EXPECT_TRUE(c.tc.messages.shown.empty());
+            EXPECT_EQ(check.Text, "0.5");
+        } else {
+            ASSERT_EQ(c.tc.messages.shown.size(), 1u);
+            EXPECT_EQ(c.tc.messages.shown[0].title, t.title);
+            EXPECT_TRUE(check.KeepFocus);
+        }
+    }
+
+    // Default points from settings beyond the bound count as 0, like a setting that is no number.
+    ScoringCourse settings("PerformanceAnyChoice,1e308\r\nPerformanceCorrectChoice,1e308\r\n");
+    settings.Open(1);
+    settings.session.ChooseCorrectAnswer(1);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(settings.Question(1).Points[static_cast<std::size_t>(k)], 0) << k;
+
+    // The largest values taken, in every box of every question, still give finite totals in
+    // the dialog, the file and the gradebook.
+    ScoringCourse c;
+    c.Open(1);
+    const std::string bound = "1e298";
+    for (int q = 1; q <= 4; ++q) {
+        c.Show(q);
+        for (int k = 0; k < 5; ++k) ASSERT_TRUE(c.session.CheckPoints(k, bound).Refresh);
+    }
+    c.session.CheckPointsAwarded(bound);
+    const QuestionView v = c.session.Refresh(ScoringLayout::Normal);
+    EXPECT_EQ(v.TotalPerfPoints.find("Inf"), std::string::npos) << v.TotalPerfPoints;
+    EXPECT_EQ(v.TotalPoints.find("Inf"), std::string::npos) << v.TotalPoints;
+    EXPECT_EQ(v.Average.find("Inf"), std::string::npos) << v.Average;
+    ASSERT_TRUE(c.session.SetAndClose());
+    const std::string file = c.tc.ReadFile(std::string("SessionData/") + kReview);
+    EXPECT_EQ(file.find("Inf"), std::string::npos);
+    EXPECT_EQ(file.find("NaN"), std::string::npos);
+    EXPECT_TRUE(std::isfinite(c.Row("S4").Score[0]));
+    EXPECT_GT(c.Row("S4").Score[0], 1e298);
+}
+
 TEST(ScoringEdits, DeleteAndRestoreShiftTheRequirement) {
     ScoringCourse c;
     c.Open(1);
@@ -529,6 +603,62 @@ TEST(ScoringSave, AFileRewrittenMeanwhileIsNotOverwritten) {
         c.session.Refresh(ScoringLayout::Normal);
         EXPECT_TRUE(c.session.SetAndClose());
         EXPECT_EQ(c.Row("S4").Score[1], 2.5);
+    }
+}
+
+// One session whose vote lines name no student: R1 and R2 are registered to S1 and S2, R3 to
+// nobody; the file is first rewritten as the program writes it.
+struct RegisteredCourse {
+    TestCourse tc;
+    ScoringSession session{tc.course};
+
+    RegisteredCourse() {
+        for (const char* name : {"L0812051000.csv", "RemoteID.csv"})
+            tc.WriteFile(std::string("SessionData/") + name, ReadBytes(kData / "registered" / name));
+        ReadConfigFile(tc.course);
+        LoadRemoteIDFile(tc.course, tc.course.CourseFile("SessionData/RemoteID.csv"));
+        LoadSessionData(tc.course);
+        EXPECT_TRUE(UpdateLectures(tc.course, "", "", false, false));
+    }
+    // The points of a gradebook row in the session; nullopt when the row is absent from it.
+    std::optional<double> Points(const std::string& id) const {
+        for (int i = 1; i <= tc.course.StudentCount; ++i) {
+            const StudentRec& row = tc.course.Students[static_cast<std::size_t>(i)];
+            if (row.StudentID == id && row.Present[1]) return row.Score[1];
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(ScoringSave, ARemoteRemovedOrMovedMeanwhileKeepsItsNewOwner) {
+    // R1 is taken from S1 while the dialog is open (and given to S9, who has no remote yet). The
+    // session file's bytes stay as they were: its line names no student either way.
+    for (const std::string newOwner : {"", "S9"}) {
+        SCOPED_TRACE(newOwner.empty() ? "removed" : "moved to S9");
+        RegisteredCourse c;
+        ASSERT_TRUE(c.session.Open(1));
+        c.session.State.CurrentQuestion = 1;
+        c.session.Refresh(ScoringLayout::Normal);
+        ASSERT_TRUE(c.session.CheckPoints(1, "1").Refresh);  // B, R3's answer, is worth 1 now
+        const std::string before = c.tc.ReadFile("SessionData/L0812051000.csv");
+        ASSERT_TRUE(RemoveStudentRemote(c.tc.course, "R1", "S1", ""));
+        if (!newOwner.empty()) ASSERT_TRUE(AddStudentRemote(c.tc.course, "R1", newOwner, ""));
+        ASSERT_EQ(c.tc.ReadFile("SessionData/L0812051000.csv"), before);
+
+        c.session.Refresh(ScoringLayout::Normal);
+        ASSERT_TRUE(c.session.SetAndClose());
+        const std::string file = c.tc.ReadFile("SessionData/L0812051000.csv");
+        EXPECT_NE(file.find("\r\n#R1, , 2 ,"), std::string::npos) << file;
+        EXPECT_EQ(file.find("S1"), std::string::npos) << file;
+        const std::string owner = newOwner.empty() ? "#R1" : newOwner;
+        for (bool reloaded : {false, true}) {
+            SCOPED_TRACE(reloaded ? "course read again" : "merged by Set and Close");
+            if (reloaded) LoadSessionData(c.tc.course);
+            EXPECT_EQ(c.Points(owner), 2);
+            EXPECT_EQ(c.Points("S1"), std::nullopt);
+            EXPECT_EQ(c.Points("S2"), 2);
+            EXPECT_EQ(c.Points("#R3"), 1);  // the dialog's edit is in
+        }
     }
 }
 

@@ -240,6 +240,11 @@ TEST(GridCommands, StudentModeAddsARemoteFromFilteredKeys) {
         Type(box, QStringLiteral("g ,d4x\bZ\r"));
         EXPECT_EQ(box->text(), "d");  // g, space, comma, x and Z are dropped; Backspace takes the 4
         EXPECT_TRUE(d->isVisible());  // Enter pressed no button
+        Type(box, QStringLiteral("e"));
+        box->cursorBackward(false);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));  // as X11 sends it
+        QApplication::sendEvent(box, &del);
+        EXPECT_EQ(box->text(), "d");
         Type(box, QStringLiteral("4"));
         d->CmdAdd_Click();
     });

@@ -11,8 +11,14 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
+#include "core/Gradebook.h"
+#include "gradebook/StudentEdit.h"
 #include "scoring/ui/ChartWindow.h"
 #include "scoring/ui/ScoringDialogLayout.h"
 #include "scoring/ui/SetSessionScoringDialog.h"
@@ -38,9 +44,11 @@ struct ScoringWindow {
     OpenWindow w;
     QPointer<SetSessionScoringDialog> dialog;
 
-    explicit ScoringWindow(MainLayout layout = MainLayout::Normal, const std::string& config = "") {
-        w.tc.WriteFile(std::string("SessionData/") + kReview, ReadBytes(kData / kReview));
-        w.tc.WriteFile(std::string("SessionData/") + kQuiz, ReadBytes(kData / kQuiz));
+    // The files are copied into SessionData.
+    explicit ScoringWindow(MainLayout layout = MainLayout::Normal, const std::string& config = "",
+                           const std::vector<fs::path>& files = {kData / kReview, kData / kQuiz}) {
+        for (const fs::path& file : files)
+            w.tc.WriteFile("SessionData/" + file.filename().string(), ReadBytes(file));
         w.tc.WriteFile("SessionData/Config.csv",
                        "\"CourseName\" ,\"Coastal Ecology 214 - Fall 2024\" ,\"\"\r\n" + config);
         w.Open(layout);
@@ -243,6 +251,57 @@ TEST(ScoringDialog, CorrectAnswerDeleteAndRestoreThroughTheControls) {
     EXPECT_EQ(s.tc().messages.shown.back().title, "Restoring a Question");
     EXPECT_EQ(s.Text("txtQuestionName"), "PHOTOSYNTHESIS");
     EXPECT_EQ(s.Text("lblNonDeleted"), "3");
+}
+
+TEST(ScoringDialog, OnlyAClickOrAKeyChoosesTheCorrectAnswer) {
+    ScoringWindow s(MainLayout::Normal, "\"PerformanceAnyChoice\" ,\"1\" ,\"\"\r\n\"PerformanceCorrectChoice\" ,\"2\" ,\"\"\r\n");
+    s.SetScores(0);
+    s.Activate();
+    s.Enter("txtPoints_0", "4", "txtPoints_1");  // points typed for A
+    QComboBox* correct = s.Get<QComboBox>("cmbCorrect");
+    ASSERT_EQ(correct->currentIndex(), 2);
+
+    // Wheel notches both ways with the pointer resting on the list.
+    const QPointF at(correct->width() / 2.0, correct->height() / 2.0);
+    for (int delta : {-120, 120, -120}) {
+        QWheelEvent wheel(at, correct->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(correct, &wheel);
+    }
+    EXPECT_EQ(correct->currentIndex(), 2);
+    EXPECT_EQ(s.Text("txtPoints_0"), "4");
+    EXPECT_EQ(s.Text("txtPoints_1"), "1");
+    EXPECT_NE(QApplication::focusWidget(), correct);
+
+    // A key on the focused list is a choice: C, with the default points.
+    correct->setFocus(Qt::TabFocusReason);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(correct, &down);
+    EXPECT_EQ(correct->currentIndex(), 3);
+    EXPECT_EQ(s.Text("txtPoints_0"), "1");
+    EXPECT_EQ(s.Text("txtPoints_2"), "3");
+}
+
+TEST(ScoringDialog, SetAndCloseAfterARemoteWasRemovedKeepsItsVotesAway) {
+    const fs::path registered = kData / "registered";
+    ScoringWindow s(MainLayout::Normal, "", {registered / "L0812051000.csv", registered / "RemoteID.csv"});
+    ASSERT_TRUE(UpdateLectures(s.tc().course, "", "", false, false));  // the file as the program writes it
+    s.SetScores(0);
+    s.Activate();
+    s.Enter("txtPoints_1", "1", "txtPoints_2");
+    // The student dialog takes R1 from S1 while the scoring window stays open.
+    ASSERT_TRUE(RemoveStudentRemote(s.tc().course, "R1", "S1", ""));
+    s.Get<QPushButton>("cmdSet")->click();
+
+    EXPECT_TRUE(s.tc().messages.shown.empty());
+    const std::string file = s.tc().ReadFile("SessionData/L0812051000.csv");
+    EXPECT_NE(file.find("\r\n#R1, , 2 ,"), std::string::npos) << file;
+    EXPECT_EQ(file.find("S1"), std::string::npos) << file;
+    std::map<QString, QString> grid;  // the shown rows: name, points in the session
+    for (int r = 1; r <= 6; ++r) grid[s.w.Text(Name("lblStudentName", r)).trimmed()] = s.w.Text(Name("lblSession", r));
+    EXPECT_EQ(grid[QStringLiteral("S1")], "Ab");
+    EXPECT_EQ(grid[QStringLiteral("#R1")], "2");
+    EXPECT_EQ(grid[QStringLiteral("#R3")], "1");
 }
 
 TEST(ScoringDialog, SetAndCloseWritesTheFileAndRedrawsTheGrid) {

@@ -397,6 +397,15 @@ TEST(GhostRemoteFilterDialog, BoxesTakeOnlyTheirKeys) {
         EXPECT_EQ(dialog.Box(name)->text(), "2") << name;
     }
 
+    // Delete (X11 sends it with the text "\x7f") and Backspace edit every box.
+    for (QLineEdit* box : dialog.findChildren<QLineEdit*>()) {
+        box->setText(QStringLiteral("123"));
+        box->setCursorPosition(1);
+        SendKey(box, Qt::Key_Delete, QStringLiteral("\x7f"));
+        SendKey(box, Qt::Key_Backspace, QStringLiteral("\b"));
+        EXPECT_EQ(box->text(), "3") << box->objectName().toStdString();
+    }
+
     Child<QPushButton>(&dialog, "lvButtons_H1")->click();
     for (QLineEdit* box : dialog.findChildren<QLineEdit*>()) EXPECT_TRUE(box->text().isEmpty());
 }
