@@ -77,7 +77,8 @@ bool ScoringSession::Open(int k) {
 }
 
 std::optional<std::size_t> ScoringSession::FileContent() const {
-    const std::optional<std::string> bytes = ReadFileBytes(SessionPath(), kMaxSessionFileBytes);
+    const std::optional<std::string> bytes =
+        ReadFileBytes(course_.CoursePath, SessionPath(), kMaxSessionFileBytes);
     if (!bytes) return std::nullopt;
     return std::hash<std::string>{}(*bytes) ^ (bytes->size() * 0x9E3779B97F4A7C15ULL);
 }
