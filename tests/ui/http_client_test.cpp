@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -78,11 +79,13 @@ TEST(QtHttpClient, DeadlineAndSizeCap) {
     server.Set("/big", std::string(4096, 'x'));
     server.Set("/big-unannounced", LocalHttpServer::Answer{200, std::string(4096, 'x'), false, true});
     server.Set("/fits", std::string(1024, 'x'));
-    QtHttpClient http(300ms, 1024);
+    QtHttpClient quick(300ms, 1024);
+    // The size checks get the full deadline, so a busy machine cannot turn them into time-outs.
+    QtHttpClient http(30s, 1024);
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(Fetch(http, server.Base() + "/slow").outcome, HttpOutcome::TimedOut);
+    EXPECT_EQ(Fetch(quick, server.Base() + "/slow").outcome, HttpOutcome::TimedOut);
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(Fetch(http, server.Base() + "/big").outcome, HttpOutcome::TooLarge);
     EXPECT_EQ(Fetch(http, server.Base() + "/big-unannounced").outcome, HttpOutcome::TooLarge);
@@ -146,9 +149,10 @@ TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
 }
 
 // A server on its own thread, as a hostile registration server would be: "/endless" answers
-// with a chunked body that never ends, sent as fast as the connection takes it; any other
-// target gets a short answer at once. It counts the bytes of the endless body it managed to
-// send and tells when the client has closed that connection.
+// with a chunked body that never ends, sent as fast as the connection takes it, and "/drip"
+// with one that never ends either but comes a little at a time; any other target gets a short
+// answer at once. It counts the bytes of the endless bodies it managed to send and tells when
+// the client has closed such a connection.
 class EndlessBodyServer {
 public:
     EndlessBodyServer() {
@@ -210,17 +214,20 @@ private:
         }
         const std::size_t start = request.find(' ') + 1;
         const std::string target = request.substr(start, request.find(' ', start) - start);
-        if (target != "/endless") {
+        if (target != "/endless" && target != "/drip") {
             Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
             ::close(socket);
             return;
         }
         ++endlessStarted;
-        const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        const bool drip = target == "/drip";
+        const std::string chunk = drip ? "400\r\n" + std::string(0x400, 'x') + "\r\n"
+                                       : "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
         bool open = Send(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
         while (open && !stopping_) {
             open = Send(socket, chunk);
             if (open) endlessBytesSent += chunk.size();
+            if (drip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!open) ++endlessClosed;
         ::close(socket);
@@ -254,11 +261,12 @@ TEST(QtHttpClient, EndlessBodyIsAbandonedAtOnce) {
         QtHttpClient http(end == End::Deadline ? 500ms : 30s);
         const unsigned long long before = ResidentBytes();
 
-        // The cap is never reached before the deadline or the Cancel, except when it is what
-        // ends the request.
+        // The cap is never reached before the deadline (the body comes slowly) or the Cancel
+        // (made once 4 MB are sent), except when it is what ends the request.
         const unsigned long long cap = end == End::Size ? kMaxWebReplyBytes : kMaxSchoolListBytes;
         std::optional<HttpResult> result;
-        http.Start(server.Base() + "/endless", cap, [&](const HttpResult& r) { result = r; });
+        http.Start(server.Base() + (end == End::Deadline ? "/drip" : "/endless"), cap,
+                   [&](const HttpResult& r) { result = r; });
         if (end == End::Cancel) {
             ASSERT_TRUE(WaitFor([&] { return server.endlessBytesSent > 4 * 1024 * 1024; }));
             http.Cancel();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Config.h"
+#include "core/Limits.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "platform/QtHttpClient.h"
@@ -227,13 +228,13 @@ TEST(WebSyncDialog, ConflictLogIsWrittenOrItsFailureTold) {
     for (bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "read-only log" : "Cancel in the verify stage");
         SyncFixture f;
-        f.http = std::make_unique<QtHttpClient>(300ms);
         f.Service();
         SetRosterStudent(f.tc.course, "S2", "Bob", "Jones");
         SetRosterStudent(f.tc.course, "S3", "Cy", "Jones");
         f.Rows({"#CD", "#EF"});
         f.server.Set("/reg?c=000000CD", "i\t000000CD\tBob\tJones\t\r\ni\t000000CD\tCy\tJones\t\r\n");
-        f.server.Set("/reg?c=000000EF", LocalHttpServer::Answer{200, "", true});  // never answers
+        // Larger than one remote's reply may be: counts as not reaching the service.
+        f.server.Set("/reg?c=000000EF", std::string(kMaxWebReplyBytes + 1, ' '));
         if (readOnly) {
             f.tc.WriteFile("SessionData/RazarazCheck.txt", "older log\r\n");
             std::filesystem::permissions(f.tc.dir.path() / "SessionData" / "RazarazCheck.txt",
