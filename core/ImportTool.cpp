@@ -103,7 +103,9 @@ std::string ImportToolNotStartedText(ImportToolCheck check, std::string_view sys
     case ImportToolCheck::Outside:
         return refused + "it lies outside the course folder.";
     case ImportToolCheck::Unopenable:
-        return refused + "it could not be checked: " + PlainReason(systemReason) + ".";
+        // The reason is about opening the file, not running it: the system's words as they are.
+        return refused + "it could not be opened to be checked (" +
+               std::string(systemReason.empty() ? "no reason given" : systemReason) + ").";
     }
     return refused + "it could not be checked.";
 }
