@@ -324,9 +324,13 @@ bool FinishUpload(Course& course, const UploadRequest& request, std::string_view
                                   MsgButtons::Ok, MsgIcon::Information);
         return false;
     }
-    ShowNotice(course, std::string(successText) + std::string(fileName));
-    if (request.launcher != nullptr && ImportToolPresent(course))
-        request.launcher->StartProgram(course.CourseFile(kImportToolName), "upload", course.CoursePath);
+    // The tool starts first, so that the one box after the upload can also say why it did not.
+    std::string notice = std::string(successText) + std::string(fileName);
+    if (request.launcher != nullptr && ImportToolPresent(course)) {
+        const std::string notStarted = StartImportTool(course, *request.launcher, "upload");
+        if (!notStarted.empty()) notice += "\r\n" + notStarted;
+    }
+    ShowNotice(course, notice);
     return true;
 }
 

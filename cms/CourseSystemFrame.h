@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Course.h"
+#include "core/ImportTool.h"
 #include "core/Text.h"
 
 namespace velmora {
@@ -183,12 +184,12 @@ private:
 void ReportNoStudents(Course& course, std::string_view systemName);
 
 // Writes the upload file whole in place of the old one. On failure the old file stays as it
-// was and the "Error" box says so; otherwise the success box names the file and the import
-// tool, when present, is started on it. True when the file was written.
+// was and the "Error" box says so; otherwise the import tool, when present, is started on it
+// and the success box names the file, with a line saying why when the tool was not started.
+// True when the file was written.
 bool FinishUpload(Course& course, const UploadRequest& request, std::string_view fileName,
                   const std::string& bytes, std::string_view successText);
 
 inline constexpr const char* kUploadFileName = "UploadFile.csv";
-inline constexpr const char* kImportToolName = "Rostrafin.exe";
 
 }  // namespace velmora

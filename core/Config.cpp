@@ -51,7 +51,8 @@ void ReadConfigFile(Course& course) {
     const auto bytes =
         ReadCourseBytes(course, course.CourseFile(kConfigFile), kMaxSettingsFileBytes, &status);
     if (!bytes) {
-        course.ConfigUnreadable = status != ReadStatus::Missing;
+        // A link out of the course reads as a missing file: its settings are not ours to read.
+        course.ConfigUnreadable = status != ReadStatus::Missing && status != ReadStatus::Outside;
         return;
     }
 

@@ -15,7 +15,7 @@ void ShowProgress(Course& course, const std::string& text) {
 
 std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem::path& path,
                                            unsigned long long maxBytes, ReadStatus* status) {
-    FileContent content = ReadFileChecked(path, maxBytes);
+    FileContent content = ReadFileChecked(course.CoursePath, path, maxBytes);
     if (status != nullptr) *status = content.status;
     ReportReadStatus(course, path, maxBytes, content.status);
     if (!content.ok()) return std::nullopt;

@@ -206,7 +206,7 @@ struct Course {
 void ShowProgress(Course& course, const std::string& text);
 
 // Reads a course file of at most maxBytes; a larger one is reported (once per file) and, like
-// any file that cannot be read, gives nullopt. status, when given, receives how the read went.
+// any file that cannot be read or lies outside the course folder, gives nullopt. status, when given, receives how the read went.
 std::optional<std::string> ReadCourseBytes(Course& course, const std::filesystem::path& path,
                                            unsigned long long maxBytes,
                                            ReadStatus* status = nullptr);

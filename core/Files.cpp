@@ -268,17 +268,29 @@ fs::path ResolveExisting(const fs::path& path) {
 
 namespace {
 
+// True when the file open at fd lies inside realRoot, judged by the path the system gives for
+// the open file (so by what was opened, not by a name that may since point elsewhere).
+bool OpenedInside(int fd, const fs::path& realRoot, const fs::path& resolved) {
+    std::optional<fs::path> opened = RealPath("/proc/self/fd/" + std::to_string(fd));
+    // Without /proc, the path as it resolves now.
+    if (!opened) opened = RealPath(resolved);
+    return opened && IsWithin(realRoot, *opened);
+}
+
 template <class Buffer>
-ReadStatus ReadInto(const fs::path& path, unsigned long long maxBytes, Buffer& buffer,
-                    std::size_t& size) {
+ReadStatus ReadInto(const fs::path& root, const fs::path& path, unsigned long long maxBytes,
+                    Buffer& buffer, std::size_t& size) {
     size = 0;
     if (path.empty()) return ReadStatus::Missing;
+    const std::optional<fs::path> realRoot = RealPath(root);
+    if (!realRoot) return ReadStatus::Failed;
     const fs::path resolved = ResolveExisting(path);
     // Non-blocking, so a pipe put in a file's place cannot hold the reader; only a regular
     // file is read.
     const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
     FileDescriptor file(fd);
+    if (!OpenedInside(fd, *realRoot, resolved)) return ReadStatus::Outside;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return ReadStatus::Failed;
     if (!S_ISREG(st.st_mode)) return ReadStatus::NotRegular;
@@ -321,15 +333,15 @@ ReadStatus ReadInto(const fs::path& path, unsigned long long maxBytes, Buffer& b
 
 }  // namespace
 
-ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, TextBuffer& buffer,
-                        std::size_t& size) {
-    return ReadInto(path, maxBytes, buffer, size);
+ReadStatus ReadFileInto(const fs::path& root, const fs::path& path, unsigned long long maxBytes,
+                        TextBuffer& buffer, std::size_t& size) {
+    return ReadInto(root, path, maxBytes, buffer, size);
 }
 
-FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes) {
+FileContent ReadFileChecked(const fs::path& root, const fs::path& path, unsigned long long maxBytes) {
     FileContent result;
     std::size_t size = 0;
-    result.status = ReadInto(path, maxBytes, result.bytes, size);
+    result.status = ReadInto(root, path, maxBytes, result.bytes, size);
     if (result.ok())
         result.bytes.resize(size);
     else
@@ -337,8 +349,9 @@ FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes) {
     return result;
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path& path, unsigned long long maxBytes) {
-    FileContent content = ReadFileChecked(path, maxBytes);
+std::optional<std::string> ReadFileBytes(const fs::path& root, const fs::path& path,
+                                         unsigned long long maxBytes) {
+    FileContent content = ReadFileChecked(root, path, maxBytes);
     if (!content.ok()) return std::nullopt;
     return std::move(content.bytes);
 }

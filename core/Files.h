@@ -29,6 +29,8 @@ enum class ReadStatus {
     NotRegular,  // a folder, pipe, device or socket: never opened for reading
     TooLarge,    // larger than the reader's cap: not read
     Failed,      // could not be opened or read
+    Outside,     // a link (of the file or a folder above it) to a place outside the folder
+                 // the reader keeps to: not read, so it reads as a missing file
 };
 
 struct FileContent {
@@ -37,16 +39,23 @@ struct FileContent {
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
+// Reads of files of a folder that others may share take only what lies inside that folder
+// (root, normally the course folder): a file that is, or lies below, a link to a place outside
+// it is refused before a byte of it is read, as writes refuse it. The check is made on the file
+// actually opened, so a link put in place meanwhile is caught too. Links that stay inside root
+// are followed.
+
 // Whole content of a regular file of at most maxBytes (found without regard to case). Anything
 // but a regular file is refused before it could block the reader; a larger file is not read.
-FileContent ReadFileChecked(const fs::path& path, unsigned long long maxBytes);
+FileContent ReadFileChecked(const fs::path& root, const fs::path& path, unsigned long long maxBytes);
 // The same checks and read into a buffer the caller keeps from one read to the next: its memory
 // is reused and never cleared first, so reading many files costs no allocation. On Ok the
 // content is the first `size` bytes of buffer (buffer itself may be longer).
-ReadStatus ReadFileInto(const fs::path& path, unsigned long long maxBytes, TextBuffer& buffer,
-                        std::size_t& size);
+ReadStatus ReadFileInto(const fs::path& root, const fs::path& path, unsigned long long maxBytes,
+                        TextBuffer& buffer, std::size_t& size);
 // The bytes alone; nullopt for every failure.
-std::optional<std::string> ReadFileBytes(const fs::path& path, unsigned long long maxBytes);
+std::optional<std::string> ReadFileBytes(const fs::path& root, const fs::path& path,
+                                         unsigned long long maxBytes);
 // The one text that reports a file refused as too large.
 std::string TooLargeMessage(const fs::path& path, unsigned long long maxBytes);
 

@@ -328,12 +328,13 @@ struct LoadedSessionFile {
     std::unique_ptr<LoadedSession> Tables;
 };
 
-// Reads (and, when it holds a session, scores) the file into session; the read's status.
-ReadStatus ReadAndScore(const std::filesystem::path& path, LoadedSession& session,
-                        TextBuffer& buffer, const RemoteOwners& owners,
+// Reads (and, when it holds a session, scores) the file of the course in root into session;
+// the read's status.
+ReadStatus ReadAndScore(const std::filesystem::path& root, const std::filesystem::path& path,
+                        LoadedSession& session, TextBuffer& buffer, const RemoteOwners& owners,
                         int16_t participationRule) {
     std::size_t size = 0;
-    const ReadStatus status = ReadFileInto(path, kMaxSessionFileBytes, buffer, size);
+    const ReadStatus status = ReadFileInto(root, path, kMaxSessionFileBytes, buffer, size);
     if (status == ReadStatus::Ok)
         ReadSessionText(session, std::string_view(buffer.data(), size), owners);
     else
@@ -420,11 +421,12 @@ void LoadSessionData(Course& course) {
     const std::vector<std::filesystem::path>& paths = plan.Paths;
     const RemoteOwnerTable owners(course);
     const int16_t rule = ParticipationRule(course);
+    const std::filesystem::path root = course.CoursePath;
     const auto work = [&](int index, SessionWorker& worker) {
         LoadedSessionFile file;
         LoadedSession& session = worker.Session;
         worker.Prepare(plan);
-        file.Status = ReadAndScore(paths[static_cast<std::size_t>(index)], session,
+        file.Status = ReadAndScore(root, paths[static_cast<std::size_t>(index)], session,
                                    worker.Buffer, owners, rule);
         if (session.QuestionCount > 0) {
             file.HasSession = true;
@@ -596,7 +598,7 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
             LoadedSession& session = worker.Session;
             worker.Prepare(plan);
             const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
-            done.Status = ReadAndScore(path, session, worker.Buffer, owners, rule);
+            done.Status = ReadAndScore(root, path, session, worker.Buffer, owners, rule);
             if (session.QuestionCount <= 0) {
                 // The file could not be read again: writing the empty tables would wipe it.
                 done.Result = RewrittenSession::Outcome::NotRead;

@@ -29,7 +29,10 @@ inline constexpr unsigned long long kMaxSessionFileBytes = 64 * kMiB;
 inline constexpr unsigned long long kMaxSettingsFileBytes = 4 * kMiB;      // Config.csv, Options.csv
 inline constexpr unsigned long long kMaxRegistrationFileBytes = 16 * kMiB; // RemoteID.csv
 inline constexpr unsigned long long kMaxRosterFileBytes = 64 * kMiB;       // rosters and downloads
-inline constexpr unsigned long long kMaxWebReplyBytes = 4 * kMiB;          // one web reply or list
+inline constexpr unsigned long long kMaxWebReplyBytes = 4 * kMiB;          // one remote's web reply
+// A school-wide registration list (from the web or WebReg.dat): a university's list of a
+// million registrations is about 50 MB.
+inline constexpr unsigned long long kMaxSchoolListBytes = 64 * kMiB;
 inline constexpr unsigned long long kMaxImageFileBytes = 32 * kMiB;        // a question's screenshot or chart
 
 // A temporary file of the safe replace older than this is a leftover of a write that was cut off.

@@ -148,7 +148,9 @@ void LoadRemoteIDFile(Course& course, const std::filesystem::path& path) {
     ReadStatus status = ReadStatus::Missing;
     const auto bytes = ReadCourseBytes(course, path, kMaxRegistrationFileBytes, &status);
     if (!bytes) {
-        course.RegistrationsUnreadable = status != ReadStatus::Missing;
+        // A link out of the course reads as a missing file.
+        course.RegistrationsUnreadable =
+            status != ReadStatus::Missing && status != ReadStatus::Outside;
         return;
     }
 

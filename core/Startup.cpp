@@ -33,10 +33,11 @@ std::vector<std::string> SplitUnquoted(std::string_view line) {
 }
 
 // The trimmed second field of the first line whose first field is the key; nullopt when the
-// file or the line is missing.
-std::optional<std::string> FindKeyedValue(const std::filesystem::path& file,
+// file (read only inside root) or the line is missing.
+std::optional<std::string> FindKeyedValue(const std::filesystem::path& root,
+                                          const std::filesystem::path& file,
                                           std::string_view upperKey) {
-    const std::optional<std::string> bytes = ReadFileBytes(file, kMaxSettingsFileBytes);
+    const std::optional<std::string> bytes = ReadFileBytes(root, file, kMaxSettingsFileBytes);
     if (!bytes) return std::nullopt;
     for (std::string_view line : SplitLines(*bytes)) {
         const std::vector<std::string> fields = SplitUnquoted(line);
@@ -108,7 +109,7 @@ std::filesystem::path ClassesFolder(const std::filesystem::path& programFolder) 
 }
 
 std::string LoadSelectedCourse(const std::filesystem::path& classesFolder) {
-    return FindKeyedValue(ResolveNoCase(classesFolder, kOptionsFile), "SELECTEDCLASS")
+    return FindKeyedValue(classesFolder, ResolveNoCase(classesFolder, kOptionsFile), "SELECTEDCLASS")
         .value_or(std::string());
 }
 
@@ -148,7 +149,8 @@ std::vector<std::string> CourseListItems(const std::filesystem::path& classesFol
 
 bool IsWebVotingEnabled(const std::filesystem::path& courseFolder) {
     const std::optional<std::string> value =
-        FindKeyedValue(ResolveNoCase(courseFolder, "SessionData/Config.CSV"), "ENABLEWEBVOTING");
+        FindKeyedValue(courseFolder, ResolveNoCase(courseFolder, "SessionData/Config.CSV"),
+                       "ENABLEWEBVOTING");
     return value && UpperCase(*value) == "TRUE";
 }
 

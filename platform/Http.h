@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/Limits.h"
+
 namespace velmora {
 
 // The longest a request may take from start to last byte; a slower one is abandoned.
@@ -15,7 +17,7 @@ enum class HttpOutcome {
     Refused,    // not an http or https address: never requested
     Failed,     // no answer: bad address, refused or broken connection, rejected certificate
     TimedOut,   // the deadline passed first
-    TooLarge,   // the body grew past the cap
+    TooLarge,   // the body grew (or was announced to grow) past the cap
     Cancelled,  // Cancel() ended it
 };
 
@@ -28,8 +30,16 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     // Starts a GET and returns at once. done runs exactly once, later, from the event loop
-    // (never inside Start or Cancel), unless the client is destroyed first.
-    virtual void Start(const std::string& url, std::function<void(const HttpResult&)> done) = 0;
+    // (never inside Start or Cancel), unless the client is destroyed first. A body larger
+    // than maxBodyBytes (or than the client's own cap, when that is smaller) ends it as
+    // TooLarge. Whatever ends a request (its answer, its cap, the deadline, Cancel), nothing of
+    // it is downloaded afterwards, and while it runs no more than a small buffer of it waits
+    // unread beside the body taken so far.
+    virtual void Start(const std::string& url, unsigned long long maxBodyBytes,
+                       std::function<void(const HttpResult&)> done) = 0;
+    void Start(const std::string& url, std::function<void(const HttpResult&)> done) {
+        Start(url, kMaxWebReplyBytes, std::move(done));
+    }
     // Ends every running request; each one's done receives Cancelled.
     virtual void Cancel() = 0;
     // Waits for a GET, letting the event loop run (without user input) meanwhile. The body,

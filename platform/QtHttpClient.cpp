@@ -15,6 +15,7 @@ namespace velmora {
 
 struct QtHttpClient::Request {
     QNetworkReply* reply = nullptr;
+    unsigned long long cap = 0;
     std::function<void(const HttpResult&)> done;
     std::string body;
     // Why the client ended the request itself (Ok while it has not).
@@ -23,6 +24,9 @@ struct QtHttpClient::Request {
 };
 
 namespace {
+
+// How much of a body may wait unread in the reply between two reads of this thread.
+constexpr qint64 kHttpReadBufferBytes = 64 * 1024;
 
 // Only plain web addresses are fetched: no files, no other protocols.
 bool IsWebAddress(const QUrl& url) {
@@ -49,7 +53,8 @@ QtHttpClient::~QtHttpClient() {
     manager_.reset();
 }
 
-void QtHttpClient::Start(const std::string& url, std::function<void(const HttpResult&)> done) {
+void QtHttpClient::Start(const std::string& url, unsigned long long maxBodyBytes,
+                         std::function<void(const HttpResult&)> done) {
     const QUrl address(FromCp1252(url), QUrl::TolerantMode);
     if (!IsWebAddress(address)) {
         QMetaObject::invokeMethod(
@@ -65,7 +70,12 @@ void QtHttpClient::Start(const std::string& url, std::function<void(const HttpRe
 
     auto running = std::make_shared<Request>();
     running->done = std::move(done);
+    running->cap = std::min(maxBodyBytes, maxBodyBytes_);
     running->reply = manager_->get(request);
+    // Without a bound the network thread reads as fast as the server sends and queues it all
+    // for this thread; with one it reads no further until this thread has taken the bytes, so
+    // a body that never ends costs no more memory than its cap, and aborting stops it at once.
+    running->reply->setReadBufferSize(kHttpReadBufferBytes);
     running_.push_back(running);
     QNetworkReply* reply = running->reply;
     const std::weak_ptr<Request> weak = running;
@@ -82,7 +92,7 @@ void QtHttpClient::Start(const std::string& url, std::function<void(const HttpRe
     QObject::connect(deadline, &QTimer::timeout, reply, [stop] { stop(HttpOutcome::TimedOut); });
     deadline->start(deadline_);
 
-    const unsigned long long cap = maxBodyBytes_;
+    const unsigned long long cap = running->cap;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, stop, cap] {
         const auto r = weak.lock();
         if (!r) return;
@@ -117,7 +127,7 @@ void QtHttpClient::Finish(const std::shared_ptr<Request>& request) {
         const QByteArray rest = reply->readAll();
         // The body of an error page counts as an answer like any other: the caller reads it.
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (request->body.size() + static_cast<unsigned long long>(rest.size()) > maxBodyBytes_) {
+        if (request->body.size() + static_cast<unsigned long long>(rest.size()) > request->cap) {
             result.outcome = HttpOutcome::TooLarge;
         } else if (reply->error() == QNetworkReply::NoError || answered) {
             result.outcome = HttpOutcome::Ok;

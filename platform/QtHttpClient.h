@@ -17,11 +17,14 @@ namespace velmora {
 
 class QtHttpClient : public HttpClient {
 public:
+    // maxBodyBytes: the most any body may bring, whatever a request allows itself.
     explicit QtHttpClient(std::chrono::milliseconds deadline = std::chrono::seconds(kHttpDeadlineSeconds),
-                          unsigned long long maxBodyBytes = kMaxWebReplyBytes);
+                          unsigned long long maxBodyBytes = kMaxSchoolListBytes);
     ~QtHttpClient() override;
 
-    void Start(const std::string& url, std::function<void(const HttpResult&)> done) override;
+    using HttpClient::Start;
+    void Start(const std::string& url, unsigned long long maxBodyBytes,
+               std::function<void(const HttpResult&)> done) override;
     void Cancel() override;
     std::optional<std::string> Get(const std::string& url) override;
 

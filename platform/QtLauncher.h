@@ -9,8 +9,9 @@ namespace velmora {
 class QtLauncher : public Launcher {
 public:
     void OpenInBrowser(const std::filesystem::path& page) override;
-    void StartProgram(const std::filesystem::path& program, const std::string& argument,
-                      const std::filesystem::path& workingDirectory = {}) override;
+    ProgramStart StartProgram(const std::filesystem::path& program, const std::string& argument,
+                              const std::filesystem::path& workingDirectory = {},
+                              int openedProgram = -1) override;
 };
 
 }  // namespace velmora

@@ -43,6 +43,18 @@ void ShowError(Course& course, const std::string& text) {
     if (course.Messages != nullptr) course.Messages->Show(text, "", MsgButtons::Ok, MsgIcon::None);
 }
 
+// Why the conflict log could not be written, in the user's words.
+std::string ConflictLogReason(WriteStatus status) {
+    switch (status) {
+    case WriteStatus::ReadOnly:
+        return "the file is read-only";
+    case WriteStatus::Outside:
+        return "it is a link to a place outside the course folder";
+    default:
+        return "the file could not be created or replaced";
+    }
+}
+
 // A number as the dialog joins it into a text: a leading space in place of a plus sign.
 std::string SignSpaced(int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
@@ -61,9 +73,26 @@ std::string VerifyText(std::string_view studentId) {
            "the roster and press Accept to load web registration information into your roster.";
 }
 
-std::string DoneText(int updates, bool openedConflictFile) {
-    return "The WebSync process has completed.  " + SignSpaced(updates) + " records have been updated." +
-           kCrLf + (openedConflictFile ? "RazarazCheck.txt updated." : "No conflicts identified.");
+std::string DoneText(int updates, bool openedConflictFile, std::string_view conflictLogFailure,
+                     int unreachableLookups, int lookups) {
+    std::string text = "The WebSync process has completed.  " + SignSpaced(updates) +
+                       " records have been updated." + kCrLf;
+    // Conflicts that could not be recorded are never reported as none found.
+    if (!conflictLogFailure.empty())
+        text += "Conflicts were found but RazarazCheck.txt could not be written: " +
+                std::string(conflictLogFailure) + ".";
+    else
+        text += openedConflictFile ? "RazarazCheck.txt updated." : "No conflicts identified.";
+    // Nor are lookups that never got an answer.
+    if (unreachableLookups > 0)
+        text += kCrLf + std::to_string(unreachableLookups) + " of " + std::to_string(lookups) +
+                " lookups could not reach the registration service.";
+    return text;
+}
+
+std::string SchoolListTooLargeText(std::string_view source) {
+    return "The school registration list " + std::string(source) + " is larger than " +
+           std::to_string(kMaxSchoolListBytes / kMiB) + " MB, too large for Velmora to read.";
 }
 
 std::string ProgressText(int counter, int studentCount) {
@@ -114,6 +143,20 @@ void WebSync::ResetForWelcome() {
     OpenedConflictFile = false;
     GotFlatData = false;
     conflictLog_.clear();
+    pendingLog_.clear();
+    conflictLogFailure_.clear();
+    lookupCount_ = 0;
+    unreachableCount_ = 0;
+    schoolListReached_ = false;
+}
+
+void WebSync::CountLookup(bool reached) {
+    ++lookupCount_;
+    if (!reached) ++unreachableCount_;
+}
+
+unsigned long long WebSync::PendingLimit() const {
+    return waiting_ == Waiting::SchoolList ? kMaxSchoolListBytes : kMaxWebReplyBytes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,6 +189,7 @@ std::string WebSync::StartLookup() {
         std::string url = RemoteRegistrationURL(webCode_, padded_, ServiceBase);
         // Only web addresses are asked; anything else is a source that cannot be reached.
         if (!IsWebAddress(url)) {
+            CountLookup(false);
             CompleteLookup({});
             return {};
         }
@@ -163,7 +207,14 @@ std::string WebSync::StartLookup() {
                 std::error_code ec;
                 path = std::filesystem::current_path(ec) / kLocalSchoolListFile;
             }
-            if (!TakeSchoolList(ReadTextFile(path), true)) {
+            bool tooLarge = false;
+            std::string list = ReadTextFile(path, &tooLarge);
+            if (tooLarge) {
+                ShowError(course_, SchoolListTooLargeText(kLocalSchoolListFile));
+                CompleteLookup({});
+                return {};
+            }
+            if (!TakeSchoolList(std::move(list), true)) {
                 CompleteLookup({});
                 return {};
             }
@@ -174,24 +225,44 @@ std::string WebSync::StartLookup() {
                 pendingUrl_ = std::move(url);
                 return pendingUrl_;
             }
+            CountLookup(false);
             TakeSchoolList({}, false);
             CompleteLookup({});
             return {};
         }
+    } else if (RegistrationSourceFor(webCode_) != RegistrationSourceKind::LocalList) {
+        // Every lookup of the sync rests on the one fetch of the list from the web.
+        CountLookup(schoolListReached_);
     }
     CompleteLookup(LookupSchoolRegistrations(padded_));
     return {};
 }
 
-void WebSync::FinishRegistrationFetch(std::string_view body) {
+void WebSync::FinishRegistrationFetch(std::string_view body, FetchOutcome outcome) {
     const Waiting waited = waiting_;
+    const std::string url = std::move(pendingUrl_);
     waiting_ = Waiting::Nothing;
     pendingUrl_.clear();
+    // A page that could not be had counts as an empty one; a reply refused for its size
+    // counts as not reaching the source, like one that never came.
+    const bool answered = outcome == FetchOutcome::Answered;
+    const std::string_view text = answered ? body : std::string_view();
     if (waited == Waiting::ServiceReply) {
-        CompleteLookup(body);
+        CountLookup(answered);
+        CompleteLookup(text);
     } else if (waited == Waiting::SchoolList) {
-        CompleteLookup(TakeSchoolList(std::string(body), false) ? LookupSchoolRegistrations(padded_)
-                                                                : std::string());
+        schoolListReached_ = answered;
+        CountLookup(answered);
+        if (outcome == FetchOutcome::TooLarge) {
+            // Told in its own words, not as a connection that failed.
+            ShowError(course_, SchoolListTooLargeText(url));
+            SchoolListCache.clear();
+            schoolIndexed_ = false;
+            CompleteLookup({});
+        } else {
+            CompleteLookup(TakeSchoolList(std::string(text), false) ? LookupSchoolRegistrations(padded_)
+                                                                     : std::string());
+        }
     }
     if (phase_ == Phase::RowFetching) phase_ = Phase::RowLooked;
     if (phase_ == Phase::RemoteFetching) phase_ = Phase::Remotes;
@@ -235,8 +306,9 @@ void WebSync::IndexSchoolList() {
     schoolIndex_.clear();
     std::vector<std::string> fields;
     for (std::string_view line : SplitAt(SchoolListCache, kCrLf)) {
-        // A row without some fields reads them as empty, never as an earlier row's.
-        fields.clear();
+        // A row without some fields reads them as empty, never as an earlier row's. The field
+        // array is kept from row to row: making its thousand fields anew for every row of a
+        // large school's list would cost more than the rest of the reading.
         const int last = SplitCSVLine(line, fields, kSchoolListFieldBound);
         if (last < 0) continue;
         const auto field = [&](int f) { return f <= last ? fields[f] : std::string(); };
@@ -278,8 +350,11 @@ void WebSync::ParseRegistrationLine(std::string_view line) {
     ++WebRegistrationCount;
 }
 
-std::string WebSync::ReadTextFile(const std::filesystem::path& path) const {
-    const FileContent content = ReadFileChecked(path, kMaxWebReplyBytes);
+std::string WebSync::ReadTextFile(const std::filesystem::path& path, bool* tooLarge) const {
+    // The list lies in the working directory, which may be a shared course folder: a link
+    // there to a file elsewhere is not read.
+    const FileContent content = ReadFileChecked(path.parent_path(), path, kMaxSchoolListBytes);
+    if (tooLarge != nullptr) *tooLarge = content.status == ReadStatus::TooLarge;
     if (!content.ok()) return {};
     std::string text;
     text.reserve(content.bytes.size() + content.bytes.size() / 16);
@@ -403,17 +478,28 @@ bool WebSync::AcceptWebRegistration(int rosterIndex, int row) {
 }
 
 void WebSync::WriteRazarazCheckLog(std::string_view text) {
-    // The first block of a sync starts the log anew; later ones are added to it.
-    std::string content = OpenedConflictFile ? conflictLog_ : std::string();
-    content += '"';
-    content += text;
-    content += '"';
-    content += kCrLf;
+    // Rewriting the whole log for every conflict would cost time in the square of the log's
+    // size: blocks wait here until the stage ends.
+    pendingLog_ += '"';
+    pendingLog_ += text;
+    pendingLog_ += '"';
+    pendingLog_ += kCrLf;
+}
+
+void WebSync::FlushConflictLog() {
+    if (pendingLog_.empty()) return;
+    // The first write of a sync starts the log anew; later ones add to it.
+    std::string content = OpenedConflictFile ? conflictLog_ + pendingLog_ : pendingLog_;
     const WriteStatus written =
         WriteFileSafely(course_.CoursePath, course_.CourseFile(kConflictLogFile), content);
-    // A log that cannot be written never stops the sync: the block is lost.
-    if (written != WriteStatus::Ok) return;
+    // A log that cannot be written never stops the sync, but it is told at the end.
+    if (written != WriteStatus::Ok) {
+        conflictLogFailure_ = ConflictLogReason(written);
+        return;
+    }
     conflictLog_ = std::move(content);
+    pendingLog_.clear();
+    conflictLogFailure_.clear();
     OpenedConflictFile = true;
 }
 
@@ -430,6 +516,8 @@ void WebSync::StartWalk() {
     WebSyncRow = -1;
     WebRegistrationCount = 0;
     WebUpdateCount = 0;
+    lookupCount_ = 0;
+    unreachableCount_ = 0;
     checkIndex_ = 0;
     phase_ = Phase::Rows;
 }
@@ -442,6 +530,7 @@ WebSyncStep WebSync::Next() {
             return WebSyncStep::Done;
         case Phase::Rows: {
             if (++WebSyncRow > kMaxStudents) {
+                FlushConflictLog();
                 phase_ = Phase::ConfirmIntro;
                 continue;
             }
@@ -471,6 +560,7 @@ WebSyncStep WebSync::Next() {
             return WebSyncStep::Confirming;
         case Phase::Remotes:
             if (++checkIndex_ > course_.RegistrationCount) {
+                FlushConflictLog();
                 phase_ = Phase::Finished;
                 return WebSyncStep::Done;
             }

@@ -30,6 +30,13 @@ struct WebSyncCandidate {
     int RosterIndex = -1;
 };
 
+// How a page the sync asked for came back.
+enum class FetchOutcome {
+    Answered,     // the source answered: the body is its answer (maybe empty or an error page)
+    Unreachable,  // no answer: refused, unreachable, too slow
+    TooLarge,     // the answer grew past what such a page may bring: not read
+};
+
 // What the walk asks of the window next.
 enum class WebSyncStep {
     Synchronizing,  // a gradebook row with a student ID was reached
@@ -56,9 +63,9 @@ public:
     // lookup is already finished.
     std::string FetchRegistrationsForRow(int row);
     std::string FetchRegistrationsForRemote(std::string_view remoteId);
-    // Finishes the lookup waiting for a page with its body ("" when nothing could be read:
-    // refused, unreachable, too slow or too large).
-    void FinishRegistrationFetch(std::string_view body);
+    // Finishes the lookup waiting for a page with its body (the body counts only when the
+    // source answered).
+    void FinishRegistrationFetch(std::string_view body, FetchOutcome outcome = FetchOutcome::Answered);
 
     // The school list's rows of one remote, as reply lines ("" when none). Reads the cache;
     // the first lookup of a sync fills it (see TakeSchoolList).
@@ -69,8 +76,10 @@ public:
     // Appends one registration of a reply line when the line is valid and names the remote
     // that was asked for.
     void ParseRegistrationLine(std::string_view line);
-    // The local list file, each line followed by CR LF ("" when it cannot be read).
-    std::string ReadTextFile(const std::filesystem::path& path) const;
+    // The local list file, each line followed by CR LF ("" when it cannot be read). Read only
+    // inside its own folder (a link to a file elsewhere reads as missing); tooLarge, when given,
+    // tells a file refused for its size.
+    std::string ReadTextFile(const std::filesystem::path& path, bool* tooLarge = nullptr) const;
 
     // ---- matching ----
     void ProcessWebMatches();
@@ -84,12 +93,29 @@ public:
     // Ties gradebook row row to roster student rosterIndex and records the pair. False when
     // nothing changed (index out of range, or the registration list is full: after a message).
     bool AcceptWebRegistration(int rosterIndex, int row);
+    // Records one conflict block. Blocks are gathered and the log written once a stage (see
+    // FlushConflictLog); the first block of a sync starts the log anew.
     void WriteRazarazCheckLog(std::string_view text);
+    // Writes the blocks recorded since the last write: the walk and the final check each call
+    // it at their end, Cancel for what it cut short. A failed write keeps the blocks for the
+    // next one and is told by ConflictLogFailure.
+    void FlushConflictLog();
+    // Why conflicts found could not be written to the log ("" when they were, or none were
+    // found).
+    const std::string& ConflictLogFailure() const { return conflictLogFailure_; }
+
+    // Lookups of this sync that needed the registration source (per remote, or through a
+    // school list from the web) and, of those, the ones whose page could not be had.
+    int LookupCount() const { return lookupCount_; }
+    int UnreachableCount() const { return unreachableCount_; }
 
     // ---- the walk ----
     void StartWalk();  // Continue
     WebSyncStep Next();
     const std::string& PendingURL() const { return pendingUrl_; }
+    // The most the page at PendingURL() may bring: a school list is far larger than one
+    // remote's reply.
+    unsigned long long PendingLimit() const;
     int CheckingIndex() const { return checkIndex_; }
     bool IsUnregisteredRow(int row) const;
     // Puts the registrations and the gradebook rows back as they were at Load.
@@ -127,6 +153,7 @@ private:
     std::string StartLookup();
     void CompleteLookup(std::string_view reply);
     void IndexSchoolList();
+    void CountLookup(bool reached);
 
     Course& course_;
     std::string webCode_;
@@ -138,6 +165,11 @@ private:
     Phase phase_ = Phase::Idle;
     int checkIndex_ = 0;
     std::string conflictLog_;  // what this sync wrote to the log
+    std::string pendingLog_;   // blocks found since the last write
+    std::string conflictLogFailure_;
+    int lookupCount_ = 0;
+    int unreachableCount_ = 0;
+    bool schoolListReached_ = false;  // the school list from the web came back whole
 
     // The school list's rows by remote key, in list order: {last, first, student ID}.
     struct SchoolRow {
@@ -159,7 +191,12 @@ std::string WelcomeText(std::string_view hostUrl, std::string_view serviceBase);
 inline constexpr const char* kCommunicatingText = "Communicating.....";
 inline constexpr const char* kConfirmingText = "Confirming registered remotes";
 std::string VerifyText(std::string_view studentId);
-std::string DoneText(int updates, bool openedConflictFile);
+// The final note: the updates, then whether the log was written (or why conflicts found could
+// not be written), then, when some lookups could not reach the registration source, how many.
+std::string DoneText(int updates, bool openedConflictFile, std::string_view conflictLogFailure = {},
+                     int unreachableLookups = 0, int lookups = 0);
+// "The school registration list <source> is larger than N MB ...": a list refused for its size.
+std::string SchoolListTooLargeText(std::string_view source);
 std::string ProgressText(int counter, int studentCount);
 std::string CheckingText(std::string_view remoteId, int k, int count);
 

@@ -17,9 +17,9 @@ std::filesystem::path QuestionImageFile(const Course& course, std::string_view s
     return course.CourseFile(name);
 }
 
-std::optional<std::string> ReadQuestionImage(const std::filesystem::path& path) {
+std::optional<std::string> ReadQuestionImage(const Course& course, const std::filesystem::path& path) {
     if (path.empty()) return std::nullopt;
-    return ReadFileBytes(path, kMaxImageFileBytes);
+    return ReadFileBytes(course.CoursePath, path, kMaxImageFileBytes);
 }
 
 }  // namespace velmora

@@ -18,7 +18,8 @@ enum class QuestionImage { Screenshot, Chart };
 std::filesystem::path QuestionImageFile(const Course& course, std::string_view sessionFile,
                                         int question, QuestionImage kind);
 
-// The bytes of an image file: a regular file of at most kMaxImageFileBytes, else nothing.
-std::optional<std::string> ReadQuestionImage(const std::filesystem::path& path);
+// The bytes of an image file of the course: a regular file of at most kMaxImageFileBytes inside
+// the course folder, else nothing.
+std::optional<std::string> ReadQuestionImage(const Course& course, const std::filesystem::path& path);
 
 }  // namespace velmora

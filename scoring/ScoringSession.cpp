@@ -103,7 +103,7 @@ std::optional<std::size_t> ScoringSession::ContentKey(const std::optional<std::s
 }
 
 std::optional<std::string> ScoringSession::FileBytes() const {
-    return ReadFileBytes(SessionPath(), kMaxSessionFileBytes);
+    return ReadFileBytes(course_.CoursePath, SessionPath(), kMaxSessionFileBytes);
 }
 
 void ScoringSession::TakeStudentsFrom(std::string_view bytes) {

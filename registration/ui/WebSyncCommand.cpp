@@ -7,6 +7,7 @@
 #include "core/Course.h"
 #include "core/Files.h"
 #include "core/Gradebook.h"
+#include "core/ImportTool.h"
 #include "core/GradebookView.h"
 #include "core/Registrations.h"
 #include "platform/AppServices.h"
@@ -52,12 +53,15 @@ bool WebSyncCommand::eventFilter(QObject* watched, QEvent* event) {
 
 void WebSyncCommand::lblSyncWebRegn_Click() {
     MessageBoxes* messages = services_.messages != nullptr ? services_.messages : course_.Messages;
-    if (FileExists(course_.CourseFile("Rostrafin.xml")) && FileExists(course_.CourseFile("Rostrafin.exe")) &&
+    if (FileExists(course_.CourseFile("Rostrafin.xml")) && FileExists(course_.CourseFile(kImportToolName)) &&
         messages != nullptr &&
         messages->Show(ImportToolQuestion(), "Confirm Sync", MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes) {
-        // Started with its one argument, never through a shell; not waited for.
-        if (services_.launcher != nullptr)
-            services_.launcher->StartProgram(course_.CourseFile("Rostrafin.exe"), "download", course_.CoursePath);
+        // Started with its one argument, never through a shell; not waited for. A tool that
+        // may not or cannot run is told in one line, and the command ends as it would have.
+        if (services_.launcher != nullptr) {
+            const std::string notStarted = StartImportTool(course_, *services_.launcher, "download");
+            if (!notStarted.empty()) messages->Show(notStarted, "", MsgButtons::Ok, MsgIcon::Exclamation);
+        }
         return;
     }
 

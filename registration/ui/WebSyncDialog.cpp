@@ -301,7 +301,8 @@ void WebSyncDialog::SetStage(Stage stage) {
         wIgnore_->hide();
         break;
     case Stage::Done:
-        note = DoneText(sync_.WebUpdateCount, sync_.OpenedConflictFile);
+        note = DoneText(sync_.WebUpdateCount, sync_.OpenedConflictFile, sync_.ConflictLogFailure(),
+                        sync_.UnreachableCount(), sync_.LookupCount());
         wSync_->hide();
         wAccept_->hide();
         wIgnore_->hide();
@@ -365,6 +366,10 @@ void WebSyncDialog::ProcessNextRow() {
                 return;
             }
             AcceptSelected();
+            // The choice is made: until the walk shows its next stage, the buttons of this one
+            // take no click.
+            wAccept_->setEnabled(false);
+            wIgnore_->setEnabled(false);
             break;
         case WebSyncStep::Confirming:
             SetStage(Stage::Confirming);
@@ -391,17 +396,20 @@ void WebSyncDialog::ProcessNextRow() {
 
 void WebSyncDialog::StartFetch() {
     if (http_ == nullptr) {
-        sync_.FinishRegistrationFetch({});
+        sync_.FinishRegistrationFetch({}, FetchOutcome::Unreachable);
         return;
     }
     fetching_ = true;
     const unsigned serial = ++fetchSerial_;
     const QPointer<WebSyncDialog> self(this);
-    http_->Start(sync_.PendingURL(), [self, serial](const HttpResult& result) {
+    http_->Start(sync_.PendingURL(), sync_.PendingLimit(), [self, serial](const HttpResult& result) {
         if (!self || serial != self->fetchSerial_ || !self->fetching_) return;
         self->fetching_ = false;
         if (!self->walking_) return;
-        self->sync_.FinishRegistrationFetch(result.outcome == HttpOutcome::Ok ? result.body : std::string());
+        const FetchOutcome outcome = result.outcome == HttpOutcome::Ok         ? FetchOutcome::Answered
+                                     : result.outcome == HttpOutcome::TooLarge ? FetchOutcome::TooLarge
+                                                                               : FetchOutcome::Unreachable;
+        self->sync_.FinishRegistrationFetch(result.body, outcome);
         self->ProcessNextRow();
     });
 }
@@ -455,6 +463,9 @@ void WebSyncDialog::wIgnore_Click() {
 void WebSyncDialog::wCancel_Click() {
     BlnCancel = UpperCase(Trim(ToCp1252(wCancel_->text()))) == "CANCEL";
     EndWalk();
+    // Conflicts found before the Cancel are kept in the log, as they would have been had each
+    // been written when found.
+    sync_.FlushConflictLog();
     // A cancelled sync leaves the registrations as they were when the dialog opened.
     if (BlnCancel) sync_.RestoreRegistrations();
     QDialog::done(BlnCancel ? QDialog::Rejected : QDialog::Accepted);

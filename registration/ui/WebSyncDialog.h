@@ -47,6 +47,11 @@ public:
 
     // True while the walk waits for a page.
     bool IsFetching() const { return fetching_; }
+    // True while the walk is under way: a page is awaited or its next step is queued. The
+    // dialog rests (false) in the welcome stage, while the verify stage waits for the
+    // instructor, and once the walk is done; a stage shown while the walk is busy may pass
+    // without a click (an automatic accept).
+    bool IsBusy() const { return walking_ && !awaitingChoice_; }
     // True when every text shown fits its box.
     bool TextsFit() const;
     // The note as it is broken into lines on the screen.

@@ -551,7 +551,7 @@ void SetSessionScoringDialog::ShowQuestionImages() {
         return;
     }
     QImage picture;
-    const std::optional<std::string> bytes = ReadQuestionImage(session_.ScreenshotFile());
+    const std::optional<std::string> bytes = ReadQuestionImage(course_, session_.ScreenshotFile());
     if (!bytes || !picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()))) {
         noScreenshot();
         return;
@@ -571,7 +571,7 @@ void SetSessionScoringDialog::cmdHistogram_Click() {
     const std::filesystem::path chart = session_.ChartFile();
     if (!FileExists(chart)) return;
     QImage picture;
-    const std::optional<std::string> bytes = ReadQuestionImage(chart);
+    const std::optional<std::string> bytes = ReadQuestionImage(course_, chart);
     // A chart file that is no picture shows nothing, like a missing one.
     if (!bytes || !picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())))
         return;

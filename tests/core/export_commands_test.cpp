@@ -41,6 +41,7 @@ struct ExportCourse {
         SetSmallGradebook(t.course);
         t.course.CmsTag = tag;
         t.WriteFile("Rostrafin.exe", "tool");
+        fs::permissions(t.dir.path() / "Rostrafin.exe", fs::perms(0755));  // only we may change it
     }
     bool Exists(const char* name) const { return fs::exists(t.dir.path() / name); }
 };

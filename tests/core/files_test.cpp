@@ -113,9 +113,9 @@ TEST(ReadFileBytes, KeepsEveryByte) {
     TempDir dir;
     const std::string bytes("a\r\nb\nc\rd\0\xE9", 10);
     WriteBytes(dir.path() / "f.csv", bytes);
-    EXPECT_EQ(ReadFileBytes(dir.path() / "f.csv", 1024), bytes);
-    EXPECT_EQ(ReadFileBytes(dir.path() / "missing.csv", 1024), std::nullopt);
-    EXPECT_EQ(ReadFileBytes(dir.path(), 1024), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir.path(), dir.path() / "f.csv", 1024), bytes);
+    EXPECT_EQ(ReadFileBytes(dir.path(), dir.path() / "missing.csv", 1024), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir.path(), dir.path(), 1024), std::nullopt);
 }
 
 TEST(WriteFileSafely, CreatesOrReplacesAndKeepsNameAndMode) {

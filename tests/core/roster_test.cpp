@@ -12,6 +12,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
 using test::TestCourse;
 
 const fs::path kRosterFixture = fs::path(VELMORA_TEST_DATA) / "settings" / "Roster.Txt";
@@ -20,9 +21,15 @@ std::vector<std::string> ListedIds(const Course& course) {
     return {course.RosterIDs.begin() + 1, course.RosterIDs.begin() + 1 + course.RosterIDCount};
 }
 
+// The fixture roster, read as the course's Roster.Txt.
+void LoadRosterFixture(TestCourse& t) {
+    t.WriteFile("Roster.Txt", ReadBytes(kRosterFixture));
+    LoadGeneralRoster(t.course, t.course.CourseFile("Roster.Txt"));
+}
+
 TEST(GeneralRoster, ReadsStudentsAndSortsTheirIds) {
     TestCourse t;
-    LoadGeneralRoster(t.course, kRosterFixture);
+    LoadRosterFixture(t);
 
     struct Row {
         const char* last;
@@ -160,7 +167,7 @@ TEST(RosterTable, StripQuotesThenFindByTheNewId) {
 
 TEST(RosterTable, ClearKeepsTheIdList) {
     TestCourse t;
-    LoadGeneralRoster(t.course, kRosterFixture);
+    LoadRosterFixture(t);
     t.course.Roster[0].MatchScore = 4;
     ClearRosterRecords(t.course);
     EXPECT_EQ(t.course.RosterCount, 0);

@@ -688,9 +688,9 @@ TEST(QuestionImageFiles, NamedAfterTheSessionAndFoundInAnyCase) {
     EXPECT_EQ(QuestionImageFile(tc.course, "L0809151030.csv", 12, QuestionImage::Chart),
               tc.dir.path() / "images" / "L0809151030_C12.jpg");
     EXPECT_TRUE(QuestionImageFile(tc.course, ".csv", 1, QuestionImage::Screenshot).empty());
-    EXPECT_EQ(ReadQuestionImage(tc.dir.path() / "images" / "l0809151030_q12.JPG"), "x");
-    EXPECT_FALSE(ReadQuestionImage(tc.dir.path() / "images").has_value());  // a folder is no picture
-    EXPECT_FALSE(ReadQuestionImage({}).has_value());
+    EXPECT_EQ(ReadQuestionImage(tc.course, tc.dir.path() / "images" / "l0809151030_q12.JPG"), "x");
+    EXPECT_FALSE(ReadQuestionImage(tc.course, tc.dir.path() / "images").has_value());  // a folder is no picture
+    EXPECT_FALSE(ReadQuestionImage(tc.course, {}).has_value());
 }
 
 }  // namespace

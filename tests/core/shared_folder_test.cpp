@@ -21,7 +21,11 @@
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "core/SessionImages.h"
+#include "core/CourseSystem.h"
+#include "core/SessionFile.h"
 #include "core/Startup.h"
+#include "cms/WebCt.h"
+#include "scoring/QuestionImages.h"
 #include "tests/support/Fakes.h"
 
 namespace velmora {
@@ -64,44 +68,118 @@ public:
 
 bool IsRoot() { return ::geteuid() == 0; }
 
-TEST(SharedFolder, LinksOutOfTheCourseAreNeverWrittenThrough) {
+TEST(SharedFolder, LinksOutOfTheCourseAreNeitherReadNorWrittenThrough) {
     TempDir outside;
-    WriteBytes(outside.path() / "settings.csv", "mine\r\n");
+    WriteBytes(outside.path() / "settings.csv", "\"CMS\" ,\"Moodle\" ,\"\"\r\n");
     WriteBytes(outside.path() / "session.csv", kSession);
 
     TestCourse tc;
     Course& c = tc.course;
     tc.WriteFile("SessionData/Keep.txt", "");
     fs::create_symlink(outside.path() / "settings.csv", tc.dir.path() / "SessionData" / "Config.csv");
-    fs::create_symlink(outside.path() / "session.csv",
-                       tc.dir.path() / "SessionData" / "L2401081000.csv");
+    const fs::path linked = tc.dir.path() / "SessionData" / "L2401081000.csv";
+    fs::create_symlink(outside.path() / "session.csv", linked);
     // A link that stays inside the course keeps working.
     tc.WriteFile("Archive/L2401091000.csv", kSession);
     fs::create_symlink("../Archive/L2401091000.csv",
                        tc.dir.path() / "SessionData" / "L2401091000.csv");
 
+    // Read as missing: no setting from outside, no column for the session outside.
     ReadConfigFile(c);
+    EXPECT_EQ(c.ConfigParamCount, 0);
+    EXPECT_FALSE(c.ConfigUnreadable);
     SetConfigValue(c, "velmora.exe.rev", "233");
     EXPECT_FALSE(WriteConfigFile(c));
-    EXPECT_EQ(ReadBytes(outside.path() / "settings.csv"), "mine\r\n");
+    EXPECT_EQ(ReadBytes(outside.path() / "settings.csv"), "\"CMS\" ,\"Moodle\" ,\"\"\r\n");
 
     LoadSessionData(c);
-    ASSERT_EQ(c.SessionCount, 2);
+    ASSERT_EQ(c.SessionCount, 1);
+    EXPECT_EQ(c.SessionFiles[1], "L2401091000.csv");
+    EXPECT_TRUE(tc.messages.shown.empty());
+
+    // Written through the link inside; never through the one out.
+    EXPECT_TRUE(UpdateLectures(c, "", "", false, true));
+    EXPECT_TRUE(fs::is_symlink(tc.dir.path() / "SessionData" / "L2401091000.csv"));
+    EXPECT_NE(ReadBytes(tc.dir.path() / "Archive" / "L2401091000.csv"), kSession);  // rewritten
     tc.messages.shown.clear();
-    EXPECT_FALSE(UpdateLectures(c, "", "", false, true));
+    EXPECT_FALSE(SaveSessionFile(c, linked, "", "", false));
     EXPECT_EQ(ReadBytes(outside.path() / "session.csv"), kSession);
     ASSERT_EQ(tc.messages.shown.size(), 1u);
-    const fs::path linked = tc.dir.path() / "SessionData" / "L2401081000.csv";
     EXPECT_EQ(tc.messages.shown[0].text,
               "Unable to store changes to file " + linked.string() +
                   " Changes not saved!\r\nThe file is a link to a place outside the course "
                   "folder; Velmora writes only inside the course folder.");
 
-    EXPECT_TRUE(fs::is_symlink(tc.dir.path() / "SessionData" / "L2401091000.csv"));
-    EXPECT_NE(ReadBytes(tc.dir.path() / "Archive" / "L2401091000.csv"), kSession);  // rewritten
-
     // Nothing is left beside the files outside.
     EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 2);
+}
+
+// A co-user links course files to the instructor's private files elsewhere: none is read, so
+// nothing of them reaches a file the co-user may read. Each reads as missing; the same links to
+// files inside the course still work.
+TEST(SharedFolder, CourseFilesLinkedOutOfTheCourseAreNotRead) {
+    TempDir outside;
+    const std::string privateLines = "Secret,Sam,S999\r\nHidden,Hal,S998\r\n";
+    const fs::path secret = outside.path() / "grades-private.txt";
+    WriteBytes(secret, privateLines);
+    ::chmod(secret.c_str(), 0600);
+    WriteBytes(outside.path() / "pictures" / "L2401081000_Q1.jpg", "private picture");
+
+    struct Case {
+        const char* name;
+        const char* link;  // in the course; to a file, or for the image to a folder of pictures
+        std::function<bool(Course&)> wasRead;  // whether anything of the file came in
+    };
+    const Case cases[] = {
+        {"roster", "Roster.Txt",
+         [](Course& c) {
+             LoadGeneralRoster(c, c.CourseFile("Roster.Txt"));
+             return c.RosterIDCount != 0;
+         }},
+        {"registrations", "SessionData/RemoteID.csv",
+         [](Course& c) {
+             LoadRemoteIDFile(c, c.CourseFile("SessionData/RemoteID.csv"));
+             return c.RegistrationCount != 0;
+         }},
+        {"course-system download", "class.txt",
+         [](Course& c) {
+             SelectCourseSystem(c, "WEB CT V");
+             return c.RosterIDCount != 0;
+         }},
+        {"image (its folder linked)", "Images",
+         [](Course& c) {
+             return ReadQuestionImage(c, QuestionImageFile(c, "L2401081000.csv", 1, QuestionImage::Screenshot))
+                 .has_value();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool folder = std::string(c.link) == "Images";
+        TestCourse linked;
+        linked.WriteFile("SessionData/Keep.txt", "");
+        fs::create_symlink(folder ? outside.path() / "pictures" : secret, linked.dir.path() / c.link);
+        EXPECT_FALSE(c.wasRead(linked.course));
+        EXPECT_EQ(linked.course.RosterCount, 0);
+
+        // The same link to a copy inside the course is followed.
+        TestCourse own;
+        own.WriteFile("SessionData/Keep.txt", "");
+        own.WriteFile("Shared/grades.txt", privateLines);
+        own.WriteFile("Shared/pictures/L2401081000_Q1.jpg", "own picture");
+        fs::create_symlink(folder ? own.dir.path() / "Shared" / "pictures" : own.dir.path() / "Shared" / "grades.txt",
+                           own.dir.path() / c.link);
+        EXPECT_TRUE(c.wasRead(own.course));
+    }
+
+    // A download linked out reads as missing: the system's own "roster not found" box, and an
+    // export writes nothing of the private file into the upload file.
+    TestCourse t;
+    fs::create_symlink(secret, t.dir.path() / "class.txt");
+    SelectCourseSystem(t.course, "WEB CT V");
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    EXPECT_EQ(t.messages.shown[0].title, "WebCT Roster not found");
+    ExportWebCt(t.course, UploadRequest{true, nullptr});
+    EXPECT_FALSE(fs::exists(t.dir.path() / "UploadFile.csv"));
 }
 
 TEST(SharedFolder, ImagesFolderLinkedOutOfTheCourseLosesNoPicture) {

@@ -4,20 +4,29 @@
 #include "registration/WebSync.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Config.h"
+#include "core/Limits.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "registration/WebRegistrationSource.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/SchoolLists.h"
 
 namespace velmora {
 namespace {
 
+using test::ReadBytes;
+using test::TempDir;
 using test::TestCourse;
+using test::WriteBytes;
 
 constexpr const char* kDefaultLookup =
     "https://registration.velmora.example/quilloraregistration/GetRegistered.aspx?c=";
@@ -243,6 +252,54 @@ TEST(SchoolList, UnusableListIsReportedOnceASync) {
     }
 }
 
+TEST(SchoolList, LargeSchoolListIsReadWhole) {
+    const std::string list = test::LargeSchoolList();
+    ASSERT_GT(list.size(), 6000000u);
+    for (const char* webCode : {"local", "https://school.example/list.csv"}) {
+        SCOPED_TRACE(webCode);
+        SyncCourse s(webCode);
+        s.Roster("S1", "Ann", "Smith");
+        s.Roster("S2", "Bob", "Jones");
+        s.tc.WriteFile("WebReg.dat", list);
+        s.sync.LocalListPath = s.tc.dir.path() / "WebReg.dat";
+        s.sync.Load();
+        s.Rows({"#1A", "#2B"});
+        const std::string url = s.sync.FetchRegistrationsForRow(1);
+        if (!url.empty()) {
+            EXPECT_EQ(s.sync.PendingLimit(), kMaxSchoolListBytes);  // what the window lets the page bring
+            s.sync.FinishRegistrationFetch(list);
+        }
+        EXPECT_EQ(s.sync.WebMatchCount, 1);
+        s.LookUpRow(2, "");
+        EXPECT_EQ(s.sync.WebMatchCount, 1);
+        EXPECT_EQ(s.Web(0).StudentID, "S2");
+        EXPECT_TRUE(s.tc.messages.shown.empty());
+    }
+    EXPECT_GE(kMaxSchoolListBytes, 64 * kMiB);
+}
+
+// A list past its cap is told as too large, once, in plain words; nothing of it is read.
+TEST(SchoolList, ListTooLargeIsToldAsSuch) {
+    for (const char* webCode : {"local", "https://school.example/list.csv"}) {
+        SCOPED_TRACE(webCode);
+        SyncCourse s(webCode);
+        s.Roster("S1", "Ann", "Smith");
+        s.tc.WriteFile("WebReg.dat", "1A,Smith,Ann,S1\r\n");
+        ASSERT_EQ(::truncate((s.tc.dir.path() / "WebReg.dat").c_str(),
+                             static_cast<off_t>(kMaxSchoolListBytes + 1)), 0);  // sparse
+        s.sync.LocalListPath = s.tc.dir.path() / "WebReg.dat";
+        s.sync.Load();
+        s.Rows({"#1A", "#1A"});
+        if (!s.sync.FetchRegistrationsForRow(1).empty()) s.sync.FinishRegistrationFetch("", FetchOutcome::TooLarge);
+        EXPECT_EQ(s.sync.FetchRegistrationsForRow(2), "");
+        EXPECT_EQ(s.sync.WebMatchCount, 0);
+        ASSERT_EQ(s.tc.messages.shown.size(), 1u);
+        const std::string source = std::string(webCode) == "local" ? "WebReg.dat" : webCode;
+        EXPECT_EQ(s.tc.messages.shown[0].text,
+                  "The school registration list " + source + " is larger than 64 MB, too large for Velmora to read.");
+    }
+}
+
 TEST(SchoolList, FetchedListAddressIsAskedOnce) {
     SyncCourse s("https://school.example/reg list.csv");
     s.Roster("S2", "Bob", "Jones");
@@ -309,45 +366,83 @@ TEST(WebMatching, ConflictLogBlocks) {
     s.Roster("S789", "Cy", "Lee");
     s.sync.Load();
     s.Rows({"#1A", "#2B", "#3C"});
+    const std::filesystem::path log = s.tc.dir.path() / "SessionData" / "RazarazCheck.txt";
 
     // Two registrations matching one student: no conflict.
     s.LookUpRow(3, Line("3C", "Cy", "Lee", "S789") + "\n" + Line("3C", "C.", "Lee", "S789"));
     EXPECT_EQ(s.sync.WebMatchCount, 2);
+    s.sync.FlushConflictLog();
     EXPECT_FALSE(s.sync.OpenedConflictFile);
+    EXPECT_FALSE(std::filesystem::exists(log));
 
+    // Blocks wait for the end of the stage and are then written at once, in the order found.
     const std::string first = "\"Ann , Smith ,S123\r\nBob , Jones ,S456\r\n"
                               "Ann , Smith , S123 , 1A\r\nBob , Jones , S456 , 1A\r\nZed , Nobody , S0 , 1A\r\n"
                               "-----------------------\r\n\"\r\n";
-    s.LookUpRow(1, Line("1A", "Ann", "Smith", "S123") + "\n" + Line("1A", "Bob", "Jones", "S456") + "\n" +
-                       Line("1A", "Zed", "Nobody", "S0"));
-    EXPECT_TRUE(s.sync.OpenedConflictFile);
-    EXPECT_EQ(s.tc.ReadFile("SessionData/RazarazCheck.txt"), first);
-
     const std::string second = "\"Bob , Jones ,S456\r\nCy , Lee ,S789\r\n"
                                "Bob , Jones , S456 , 2B\r\nCy , Lee , S789 , 2B\r\n"
                                "-----------------------\r\n\"\r\n";
+    s.LookUpRow(1, Line("1A", "Ann", "Smith", "S123") + "\n" + Line("1A", "Bob", "Jones", "S456") + "\n" +
+                       Line("1A", "Zed", "Nobody", "S0"));
     s.LookUpRow(2, Line("2B", "Bob", "Jones", "S456") + "\n" + Line("2B", "Cy", "Lee", "S789"));
+    EXPECT_FALSE(std::filesystem::exists(log));
+    s.sync.FlushConflictLog();
+    EXPECT_TRUE(s.sync.OpenedConflictFile);
     EXPECT_EQ(s.tc.ReadFile("SessionData/RazarazCheck.txt"), first + second);
+
+    // A later stage adds to the log of its sync.
+    s.LookUpRow(2, Line("2B", "Bob", "Jones", "S456") + "\n" + Line("2B", "Cy", "Lee", "S789"));
+    s.sync.FlushConflictLog();
+    EXPECT_EQ(s.tc.ReadFile("SessionData/RazarazCheck.txt"), first + second + second);
 
     // The next sync starts the log anew.
     s.sync.ResetForWelcome();
     s.LookUpRow(2, Line("2B", "Bob", "Jones", "S456") + "\n" + Line("2B", "Cy", "Lee", "S789"));
+    s.sync.FlushConflictLog();
     EXPECT_EQ(s.tc.ReadFile("SessionData/RazarazCheck.txt"), second);
 }
 
-TEST(WebMatching, UnwritableLogIsSilentAndReportedAsNoConflict) {
-    SyncCourse s;
-    std::filesystem::remove_all(s.tc.dir.path() / "SessionData");
-    s.Roster("S1", "Ann", "Smith");
-    s.Roster("S2", "Bob", "Jones");
-    s.sync.Load();
-    s.Rows({"#1"});
-    s.LookUpRow(1, Line("1", "Ann", "Smith", "S1") + "\n" + Line("1", "Bob", "Jones", "S2"));
-    EXPECT_EQ(s.sync.WebMatchCount, 2);
-    EXPECT_FALSE(s.sync.OpenedConflictFile);
-    EXPECT_TRUE(s.tc.messages.shown.empty());
-    EXPECT_EQ(DoneText(0, s.sync.OpenedConflictFile),
-              "The WebSync process has completed.   0 records have been updated.\r\nNo conflicts identified.");
+// Conflicts that cannot be written are never reported as none: the final note says why.
+TEST(WebMatching, UnwritableLogIsToldAtTheEnd) {
+    TempDir outside;
+    WriteBytes(outside.path() / "notes.txt", "mine");
+    struct Case {
+        const char* how;
+        std::function<void(const std::filesystem::path&)> spoil;  // given the log's path
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only",
+         [](const std::filesystem::path& log) {
+             WriteBytes(log, "older log\r\n");
+             std::filesystem::permissions(log, std::filesystem::perms(0444));
+         },
+         "the file is read-only"},
+        {"linked out",
+         [&](const std::filesystem::path& log) { std::filesystem::create_symlink(outside.path() / "notes.txt", log); },
+         "it is a link to a place outside the course folder"},
+        {"no folder", [](const std::filesystem::path& log) { std::filesystem::remove_all(log.parent_path()); },
+         "the file could not be created or replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SyncCourse s;
+        c.spoil(s.tc.dir.path() / "SessionData" / "RazarazCheck.txt");
+        s.Roster("S1", "Ann", "Smith");
+        s.Roster("S2", "Bob", "Jones");
+        s.sync.Load();
+        s.Rows({"#1"});
+        s.LookUpRow(1, Line("1", "Ann", "Smith", "S1") + "\n" + Line("1", "Bob", "Jones", "S2"));
+        s.sync.FlushConflictLog();
+        EXPECT_EQ(s.sync.WebMatchCount, 2);
+        EXPECT_FALSE(s.sync.OpenedConflictFile);
+        EXPECT_TRUE(s.tc.messages.shown.empty());  // the sync goes on
+        EXPECT_EQ(DoneText(0, s.sync.OpenedConflictFile, s.sync.ConflictLogFailure()),
+                  "The WebSync process has completed.   0 records have been updated.\r\n"
+                  "Conflicts were found but RazarazCheck.txt could not be written: " +
+                      std::string(c.reason) + ".");
+    }
+    EXPECT_EQ(ReadBytes(outside.path() / "notes.txt"), "mine");
 }
 
 // ---- accepting ----
@@ -455,11 +550,56 @@ TEST(WebSyncWalk, VisitsEveryRowThenEveryRegisteredRemote) {
     EXPECT_EQ(s.sync.WebUpdateCount, 1);
 }
 
+// Lookups whose page could not be had are counted for the final note; a local list is not the
+// registration service and is never counted.
+TEST(WebWalk, LookupsThatCouldNotReachTheSourceAreCounted) {
+    struct Case {
+        const char* webCode;
+        std::vector<FetchOutcome> pages;  // how each page asked for comes back, in order
+        int lookups;
+        int unreachable;
+    };
+    const Case cases[] = {
+        {"SQLhttp://reg.example/?c=",
+         {FetchOutcome::Answered, FetchOutcome::Unreachable, FetchOutcome::TooLarge, FetchOutcome::Answered}, 4, 2},
+        {"SQLhttp://reg.example/?c=", {FetchOutcome::Answered, FetchOutcome::Answered, FetchOutcome::Answered,
+                                        FetchOutcome::Answered}, 4, 0},
+        {"SQLfile:///tmp/reg?c=", {}, 4, 4},  // never a web address: no page is asked for
+        {"http://list.example/all", {FetchOutcome::Unreachable}, 4, 4},  // one list for every lookup
+        {"http://list.example/all", {FetchOutcome::Answered}, 4, 0},
+        {"LOCAL", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.webCode);
+        SyncCourse s(c.webCode);
+        AddRemoteRegistration(s.tc.course, "77", "S900");
+        s.sync.Load();
+        s.sync.LocalListPath = s.tc.dir.path() / "missing" / "WebReg.dat";
+        s.Rows({"S9", "#AB", "#CD", "#EF"});
+        s.sync.StartWalk();
+        std::size_t page = 0;
+        for (WebSyncStep step = s.sync.Next(); step != WebSyncStep::Done; step = s.sync.Next()) {
+            if (step != WebSyncStep::Fetch) continue;
+            ASSERT_LT(page, c.pages.size());
+            s.sync.FinishRegistrationFetch("0123456789 no registration here", c.pages[page++]);
+        }
+        EXPECT_EQ(page, c.pages.size());
+        EXPECT_EQ(s.sync.LookupCount(), c.lookups);
+        EXPECT_EQ(s.sync.UnreachableCount(), c.unreachable);
+    }
+}
+
 TEST(WebSyncTexts, NumbersWithASignSpace) {
     EXPECT_EQ(ProgressText(3, 25), "(Processing registration  3 of  25)");
     EXPECT_EQ(CheckingText("1A2B3C", 3, 40), "Checking 1A2B3C : 3 / 40");
-    EXPECT_EQ(DoneText(2, true),
-              "The WebSync process has completed.   2 records have been updated.\r\nRazarazCheck.txt updated.");
+    const std::string updated = "The WebSync process has completed.   2 records have been updated.\r\n";
+    EXPECT_EQ(DoneText(2, true), updated + "RazarazCheck.txt updated.");
+    EXPECT_EQ(DoneText(2, false, "", 0, 7), updated + "No conflicts identified.");
+    EXPECT_EQ(DoneText(2, false, "", 3, 7),
+              updated + "No conflicts identified.\r\n3 of 7 lookups could not reach the registration service.");
+    EXPECT_EQ(DoneText(2, true, "the file is read-only", 1, 1),
+              updated + "Conflicts were found but RazarazCheck.txt could not be written: the file is read-only."
+                        "\r\n1 of 1 lookups could not reach the registration service.");
     EXPECT_EQ(VerifyText("#1A2B"),
               "The remote #1A2B has been registered on the web to the names in the yellow box and matches the "
               "students in the right box who are in your roster.  Choose a name from the roster and press Accept "

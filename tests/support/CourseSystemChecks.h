@@ -127,6 +127,7 @@ inline void CheckExistingUploadAndImportTool(const CourseSystemCase& c) {
     const std::string ownName = UpperCase(c.upload);
     t.WriteFile(ownName, "older upload");
     t.WriteFile("rostrafin.EXE", "tool");
+    std::filesystem::permissions(t.dir.path() / "rostrafin.EXE", std::filesystem::perms(0755));
     FakeLauncher launcher;
     c.writer(t.course, UploadRequest{true, &launcher});
 

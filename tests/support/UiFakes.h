@@ -2,6 +2,8 @@
 // Test doubles for the platform layers the main window reaches (screen, single instance, quit,
 // launcher). Qt-free, so the core tests can link them too.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -39,17 +41,27 @@ public:
     int quits = 0;
 };
 
+// Records every program asked for; answers with result (started, unless a test says otherwise).
 class FakeLauncher : public Launcher {
 public:
     void OpenInBrowser(const std::filesystem::path& page) override { pages.push_back(page); }
-    void StartProgram(const std::filesystem::path& program, const std::string& argument,
-                      const std::filesystem::path& workingDirectory = {}) override {
+    ProgramStart StartProgram(const std::filesystem::path& program, const std::string& argument,
+                              const std::filesystem::path& workingDirectory = {},
+                              int openedProgram = -1) override {
         programs.emplace_back(program, argument);
         folders.push_back(workingDirectory);
+        // Whether the descriptor handed over is the file the path names.
+        struct stat opened {}, named {};
+        ranOpenedFile.push_back(openedProgram >= 0 && ::fstat(openedProgram, &opened) == 0 &&
+                                ::lstat(program.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+                                opened.st_ino == named.st_ino);
+        return result;
     }
     std::vector<std::filesystem::path> pages;
     std::vector<std::pair<std::filesystem::path, std::string>> programs;
     std::vector<std::filesystem::path> folders;  // working directory of each program started
+    std::vector<bool> ranOpenedFile;
+    ProgramStart result{true, {}};
 };
 
 }  // namespace velmora::test

@@ -60,6 +60,7 @@ void WriteBlackboard8Course(TestCourse& tc) {
     tc.WriteFile("gb_export.csv",
                  "Last Name,First Name,Username\r\nAbernathy-Worthington,Ann,S100\r\nBrown,Bob,S200\r\nZed,Zoe,S400\r\n");
     tc.WriteFile("Rostrafin.exe", "tool");
+    std::filesystem::permissions(tc.dir.path() / "Rostrafin.exe", std::filesystem::perms(0755));
 }
 
 TEST(ExportButtons, BothCommandsInBothLayoutsRunTheSystemsWriter) {

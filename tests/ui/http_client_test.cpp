@@ -9,7 +9,15 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTimer>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/QtHttpClient.h"
 #include "tests/ui/local_http_server.h"
@@ -71,11 +79,13 @@ TEST(QtHttpClient, DeadlineAndSizeCap) {
     server.Set("/big", std::string(4096, 'x'));
     server.Set("/big-unannounced", LocalHttpServer::Answer{200, std::string(4096, 'x'), false, true});
     server.Set("/fits", std::string(1024, 'x'));
-    QtHttpClient http(300ms, 1024);
+    QtHttpClient quick(300ms, 1024);
+    // The size checks get the full deadline, so a busy machine cannot turn them into time-outs.
+    QtHttpClient http(30s, 1024);
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(Fetch(http, server.Base() + "/slow").outcome, HttpOutcome::TimedOut);
+    EXPECT_EQ(Fetch(quick, server.Base() + "/slow").outcome, HttpOutcome::TimedOut);
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(Fetch(http, server.Base() + "/big").outcome, HttpOutcome::TooLarge);
     EXPECT_EQ(Fetch(http, server.Base() + "/big-unannounced").outcome, HttpOutcome::TooLarge);
@@ -136,6 +146,153 @@ TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
     }
     WaitFor([] { return false; }, 100);
     EXPECT_FALSE(answered);
+}
+
+// A server on its own thread, as a hostile registration server would be: "/endless" answers
+// with a chunked body that never ends, sent as fast as the connection takes it, and "/drip"
+// with one that never ends either but comes a little at a time; any other target gets a short
+// answer at once. It counts the bytes of the endless bodies it managed to send and tells when
+// the client has closed such a connection.
+class EndlessBodyServer {
+public:
+    EndlessBodyServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { AcceptLoop(); });
+    }
+    ~EndlessBodyServer() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        if (acceptor_.joinable()) acceptor_.join();
+        for (std::thread& t : connections_) t.join();
+    }
+    bool listening() const { return port_ != 0; }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    std::atomic<unsigned long long> endlessBytesSent{0};
+    std::atomic<int> endlessStarted{0};
+    std::atomic<int> endlessClosed{0};  // endless answers the client ended by closing
+
+private:
+    void AcceptLoop() {
+        while (!stopping_) {
+            const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (socket < 0) return;
+            connections_.emplace_back([this, socket] { Serve(socket); });
+        }
+    }
+
+    bool Send(int socket, const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    void Serve(int socket) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ::close(socket);
+                return;
+            }
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        const std::size_t start = request.find(' ') + 1;
+        const std::string target = request.substr(start, request.find(' ', start) - start);
+        if (target != "/endless" && target != "/drip") {
+            Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            ::close(socket);
+            return;
+        }
+        ++endlessStarted;
+        const bool drip = target == "/drip";
+        const std::string chunk = drip ? "400\r\n" + std::string(0x400, 'x') + "\r\n"
+                                       : "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        bool open = Send(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
+        while (open && !stopping_) {
+            open = Send(socket, chunk);
+            if (open) endlessBytesSent += chunk.size();
+            if (drip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!open) ++endlessClosed;
+        ::close(socket);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> connections_;  // touched by the acceptor only, joined at the end
+};
+
+// The process's resident memory in bytes.
+unsigned long long ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024ULL;
+    }
+    return 0;
+}
+
+// An endless body is given up at once, whatever ends it (its size, the deadline, a Cancel):
+// the connection is closed, memory stays bounded, and the next request is served at once.
+TEST(QtHttpClient, EndlessBodyIsAbandonedAtOnce) {
+    enum class End { Size, Deadline, Cancel };
+    for (End end : {End::Size, End::Deadline, End::Cancel}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        EndlessBodyServer server;
+        ASSERT_TRUE(server.listening());
+        QtHttpClient http(end == End::Deadline ? 500ms : 30s);
+        const unsigned long long before = ResidentBytes();
+
+        // The cap is never reached before the deadline (the body comes slowly) or the Cancel
+        // (made once 4 MB are sent), except when it is what ends the request.
+        const unsigned long long cap = end == End::Size ? kMaxWebReplyBytes : kMaxSchoolListBytes;
+        std::optional<HttpResult> result;
+        http.Start(server.Base() + (end == End::Deadline ? "/drip" : "/endless"), cap,
+                   [&](const HttpResult& r) { result = r; });
+        if (end == End::Cancel) {
+            ASSERT_TRUE(WaitFor([&] { return server.endlessBytesSent > 4 * 1024 * 1024; }));
+            http.Cancel();
+        }
+        ASSERT_TRUE(WaitFor([&] { return result.has_value(); }));
+        EXPECT_EQ(result->outcome, end == End::Size       ? HttpOutcome::TooLarge
+                                   : end == End::Deadline ? HttpOutcome::TimedOut
+                                                          : HttpOutcome::Cancelled);
+
+        // Nothing goes on downloading: the server sees its connection closed before it could
+        // push another 256 MB into the client.
+        const unsigned long long sentAtResult = server.endlessBytesSent;
+        EXPECT_TRUE(WaitFor([&] {
+            return server.endlessClosed == 1 || server.endlessBytesSent > sentAtResult + 256ULL * 1024 * 1024;
+        }, 60000));
+        EXPECT_EQ(server.endlessClosed, 1);
+        EXPECT_LT(ResidentBytes(), before + 64ULL * 1024 * 1024);
+
+        // The next request does not wait behind the abandoned one.
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult next = Fetch(http, server.Base() + "/ok");
+        EXPECT_EQ(next.outcome, HttpOutcome::Ok);
+        EXPECT_EQ(next.body, "ok");
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/QtScreenInfo.h"
 #include "platform/QtSingleInstance.h"
 #include "platform/QtText.h"
+#include "core/ImportTool.h"
 #include "tests/support/Fakes.h"
 
 namespace velmora {
@@ -158,6 +159,52 @@ TEST(QtLauncher, ArgumentReachesTheProgramAsOneWord) {
     EXPECT_TRUE(fs::exists(target));
     EXPECT_FALSE(fs::exists(dir.path() / "injected"));
     EXPECT_FALSE(fs::exists("injected"));
+}
+
+// The import tool started for real: the file that was checked is the file that runs, with its
+// one argument, in the course folder; a file the system cannot run is told with its reason.
+TEST(QtLauncher, ImportToolRunsAsCheckedOrSaysWhyNot) {
+    // Swaps the tool for another program between the check and the start, as a co-user might.
+    class SwappingLauncher : public Launcher {
+    public:
+        explicit SwappingLauncher(fs::path swapIn) : swapIn_(std::move(swapIn)) {}
+        void OpenInBrowser(const fs::path&) override {}
+        ProgramStart StartProgram(const fs::path& program, const std::string& argument, const fs::path& folder,
+                                  int opened) override {
+            fs::rename(swapIn_, program);
+            return real_.StartProgram(program, argument, folder, opened);
+        }
+
+    private:
+        fs::path swapIn_;
+        QtLauncher real_;
+    };
+
+    test::TestCourse t;
+    const fs::path tool = t.dir.path() / "Rostrafin.exe";
+    const auto plant = [](const fs::path& path, const std::string& text) {
+        test::WriteBytes(path, text);
+        ::chmod(path.c_str(), 0755);
+    };
+    plant(tool, "#!/bin/sh\necho \"tool $1\" > \"$(pwd)/started.txt\"\n");
+    plant(t.dir.path() / "swapped", "#!/bin/sh\necho \"swapped $1\" > \"$(pwd)/started.txt\"\n");
+
+    SwappingLauncher launcher(t.dir.path() / "swapped");
+    EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), "");
+    const fs::path started = t.dir.path() / "started.txt";
+    const auto written = [&] {
+        std::error_code ec;
+        return fs::exists(started, ec) ? test::ReadBytes(started) : std::string();
+    };
+    for (int i = 0; i < 400 && written().find('\n') == std::string::npos; ++i) QThread::msleep(25);
+    EXPECT_EQ(written(), "tool upload\n");
+
+    // A program for another system (here a Windows program's first bytes).
+    plant(tool, std::string("MZ\x90\0\3\0\0\0", 8));
+    QtLauncher real;
+    EXPECT_EQ(StartImportTool(t.course, real, "upload"),
+              "Rostrafin.exe could not be started: it is not a program that can run on this computer "
+              "(Exec format error).");
 }
 
 // ---- message boxes ----

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Config.h"
+#include "core/Limits.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "platform/QtHttpClient.h"
 #include "registration/ui/WebSyncDialog.h"
+#include "tests/support/SchoolLists.h"
 #include "tests/ui/local_http_server.h"
 #include "tests/ui/main_window_fixture.h"
 
@@ -53,9 +55,10 @@ struct SyncFixture {
         for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
         return items;
     }
-    // Waits until the walk rests in a stage (not while a page is fetched).
+    // Waits until the walk rests in a stage: not while it is under way (a page fetched, or a
+    // stage it passes through on its own, such as the verify stage of an automatic accept).
     bool WaitForStage(Stage stage, int ms = 30000) {
-        return WaitFor([&] { return dialog->CurrentStage() == stage && !dialog->IsFetching(); }, ms);
+        return WaitFor([&] { return dialog->CurrentStage() == stage && !dialog->IsBusy(); }, ms);
     }
 };
 
@@ -203,6 +206,62 @@ TEST(WebSyncDialog, SchoolListIsFetchedOnceASync) {
     }
 }
 
+TEST(WebSyncDialog, LargeSchoolListFromTheWebIsReadWhole) {
+    SyncFixture f;
+    f.WebCode(f.server.Base() + "/list");
+    f.server.Set("/list", LargeSchoolList());
+    SetRosterStudent(f.tc.course, "S1", "Ann", "Smith");
+    SetRosterStudent(f.tc.course, "S2", "Bob", "Jones");
+    f.Rows({"#1A", "#2B"});
+    f.Open();
+    f.Button("wSync")->click();
+    ASSERT_TRUE(f.WaitForStage(Stage::Done, 120000));
+    EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   2 records have been "
+                                              "updated.\nNo conflicts identified."));
+    EXPECT_EQ(f.server.requests, std::vector<std::string>{"/list"});
+    EXPECT_TRUE(f.tc.messages.shown.empty());
+}
+
+// Conflicts found are written when the walk or the check ends, or when Cancel cuts the walk
+// short; a log that cannot be written is told in the final note, never as no conflict.
+TEST(WebSyncDialog, ConflictLogIsWrittenOrItsFailureTold) {
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only log" : "Cancel in the verify stage");
+        SyncFixture f;
+        f.Service();
+        SetRosterStudent(f.tc.course, "S2", "Bob", "Jones");
+        SetRosterStudent(f.tc.course, "S3", "Cy", "Jones");
+        f.Rows({"#CD", "#EF"});
+        f.server.Set("/reg?c=000000CD", "i\t000000CD\tBob\tJones\t\r\ni\t000000CD\tCy\tJones\t\r\n");
+        // Larger than one remote's reply may be: counts as not reaching the service.
+        f.server.Set("/reg?c=000000EF", std::string(kMaxWebReplyBytes + 1, ' '));
+        if (readOnly) {
+            f.tc.WriteFile("SessionData/RazarazCheck.txt", "older log\r\n");
+            std::filesystem::permissions(f.tc.dir.path() / "SessionData" / "RazarazCheck.txt",
+                                         std::filesystem::perms(0444));
+        }
+        WebSyncDialog& d = f.Open();
+        f.Button("wSync")->click();
+        ASSERT_TRUE(f.WaitForStage(Stage::Verify));
+        if (!readOnly) {
+            f.Button("wCancel")->click();
+            EXPECT_TRUE(d.BlnCancel);
+            EXPECT_EQ(f.tc.ReadFile("SessionData/RazarazCheck.txt"),
+                      "\"Bob , Jones ,S2\r\nCy , Jones ,S3\r\nBob , Jones ,  , 000000CD\r\n"
+                      "Cy , Jones ,  , 000000CD\r\n-----------------------\r\n\"\r\n");
+            continue;
+        }
+        f.Button("wIgnore")->click();
+        ASSERT_TRUE(f.WaitForStage(Stage::Done));
+        EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
+                                                  "updated.\nConflicts were found but RazarazCheck.txt could not "
+                                                  "be written: the file is read-only.\n"
+                                                  "1 of 2 lookups could not reach the registration service."));
+        EXPECT_TRUE(d.TextsFit());
+        EXPECT_EQ(f.tc.ReadFile("SessionData/RazarazCheck.txt"), "older log\r\n");
+    }
+}
+
 TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
     for (const char* how : {"no listener", "too slow", "too large", "not a web address"}) {
         SCOPED_TRACE(how);
@@ -220,8 +279,11 @@ TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
         f.Open();
         f.Button("wSync")->click();
         ASSERT_TRUE(f.WaitForStage(Stage::Done));
+        // Not an all-clear: the final note tells that the lookup got no answer.
         EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
-                                                  "updated.\nNo conflicts identified."));
+                                                  "updated.\nNo conflicts identified.\n"
+                                                  "1 of 1 lookups could not reach the registration service."));
+        EXPECT_TRUE(f.dialog->TextsFit());
         EXPECT_EQ(f.tc.course.Students[1].StudentID, "#AB");
         EXPECT_TRUE(f.tc.messages.shown.empty());
     }
@@ -281,7 +343,7 @@ private:
 
 DialogDriver::Step Press(Stage stage, const char* button) {
     return [stage, button](WebSyncDialog& d) {
-        if (d.CurrentStage() != stage || d.IsFetching()) return false;
+        if (d.CurrentStage() != stage || d.IsBusy()) return false;
         d.findChild<QPushButton*>(QString::fromLatin1(button))->click();
         return true;
     };
@@ -358,24 +420,33 @@ TEST(WebSyncCommand, ImportToolIsOfferedWhenTheCourseHoldsIt) {
     struct Case {
         bool xml;
         MsgResult answer;
+        mode_t mode;
         bool asked;
         bool started;
+        const char* refused;  // the line shown when the tool may not run
     };
     const Case cases[] = {
-        {true, MsgResult::Yes, true, true},
-        {true, MsgResult::No, true, false},
-        {false, MsgResult::Yes, false, false},
+        {true, MsgResult::Yes, 0755, true, true, nullptr},
+        {true, MsgResult::No, 0755, true, false, nullptr},
+        {false, MsgResult::Yes, 0755, false, false, nullptr},
+        // A tool others can change is not started: the command says why and ends.
+        {true, MsgResult::Yes, 0777, true, false, "Rostrafin.exe was not started: it can be changed by other users."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.xml) + " " + std::to_string(int(c.answer)));
+        SCOPED_TRACE(std::to_string(c.xml) + " " + std::to_string(int(c.answer)) + " " + std::to_string(c.mode));
         CommandFixture f(MainLayout::HighDpi);
         f.w.tc.WriteFile("ROSTRAFIN.exe", "tool");
+        std::filesystem::permissions(f.w.tc.dir.path() / "ROSTRAFIN.exe", std::filesystem::perms(c.mode));
         if (c.xml) f.w.tc.WriteFile("Rostrafin.xml", "<config/>");
         f.w.tc.messages.QueueAnswer(c.answer);
         DialogDriver driver({Press(Stage::Welcome, "wCancel")});
         f.ClickSync();
 
-        ASSERT_EQ(f.w.tc.messages.shown.size(), c.asked ? 1u : 0u);
+        ASSERT_EQ(f.w.tc.messages.shown.size(), (c.asked ? 1u : 0u) + (c.refused != nullptr ? 1u : 0u));
+        if (c.refused != nullptr) {
+            EXPECT_EQ(f.w.tc.messages.shown[1].text, c.refused);
+            EXPECT_EQ(f.w.tc.messages.shown[1].icon, MsgIcon::Exclamation);
+        }
         if (c.asked) {
             const ShownMessage& m = f.w.tc.messages.shown[0];
             EXPECT_EQ(m.title, "Confirm Sync");
@@ -386,7 +457,7 @@ TEST(WebSyncCommand, ImportToolIsOfferedWhenTheCourseHoldsIt) {
             EXPECT_NE(m.text.find("now?\r\n\r\n Note: In order"), std::string::npos);
         }
         // Either the tool (started with its one argument, in the course folder) or the dialog.
-        EXPECT_EQ(driver.seen, !c.started);
+        EXPECT_EQ(driver.seen, !c.started && c.refused == nullptr);
         ASSERT_EQ(f.w.launcher.programs.size(), c.started ? 1u : 0u);
         if (c.started) {
             EXPECT_EQ(f.w.launcher.programs[0].first, f.w.tc.dir.path() / "ROSTRAFIN.exe");
