@@ -647,7 +647,7 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
                 case RewrittenSession::Outcome::Written:
                     break;
                 case RewrittenSession::Outcome::NotRead:
-                    ShowMessage(course, UnableToStoreMessage(path), "", MsgIcon::None);
+                    ShowMessage(course, UnreadableSessionMessage(path), "", MsgIcon::None);
                     break;
                 case RewrittenSession::Outcome::CutShort:
                     ShowMessage(course, CutShortMessage(path), "", MsgIcon::Exclamation);
