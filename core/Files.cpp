@@ -486,9 +486,10 @@ std::string WriteFailureReason(WriteStatus status) {
     if (status.kind() == WriteStatus::ReadOnly && status.error() == 0)
         return "Reason: the file is read-only.";
     if (status.error() == 0) return {};
+    // "Permission denied" reads "Reason: permission denied."; a word in capitals keeps them.
     std::string text = SystemErrorText(status.error());
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (text.size() > 1 && upper(text[0]) && !upper(text[1])) text[0] = static_cast<char>(text[0] - 'A' + 'a');
     return "Reason: " + text + ".";
 }
 
