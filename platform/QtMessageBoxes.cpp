@@ -135,6 +135,9 @@ public:
         label->setFixedWidth(width - (iconLabel->pixmap().isNull() ? 0 : iconLabel->sizeHint().width()) -
                              grid->horizontalSpacing());
         iconLabel->setVisible(standard != QMessageBox::NoIcon);
+        // Its final size before it shows, so that it is centred on the window it stands over.
+        grid->activate();
+        adjustSize();
     }
 
     QMessageBox::StandardButton Pressed() const { return pressed_; }
@@ -145,10 +148,11 @@ private:
 
 }  // namespace
 
-QWidget* QtMessageBoxes::Owner() const {
-    if (stacking_ != nullptr) {
-        if (QWidget* owner = stacking_->OwnerForModal()) return owner;
-    }
+QWidget* QtMessageBoxes::Parent() const {
+    // Over a top-most or modal window the box has no parent widget: as it shows it becomes that
+    // window's transient (WindowStacking), is centred on it, and does not go with it when the
+    // program closes that window itself (the progress window at the end of a load).
+    if (stacking_ != nullptr && stacking_->OwnerForModal() != nullptr) return nullptr;
     return QApplication::activeWindow();
 }
 
@@ -165,13 +169,13 @@ MsgResult QtMessageBoxes::ShowWithTable(const std::string& text, const std::stri
 MsgResult QtMessageBoxes::Run(const std::string& text, const std::string* table, const std::string& title,
                               MsgButtons buttons, MsgIcon icon) {
     const QString caption = title.empty() ? QString::fromLatin1(kProgramName) : FromCp1252(title);
-    // A parent closed while the box waits (the progress window unloaded by other work) takes the
-    // box with it; the box then counts as closed without a button.
+    // A parent closed while the box waits takes the box with it; the box then counts as closed
+    // without a button.
     if (table != nullptr) {
         const auto lines = [](const std::string& bytes) {
             return FromCp1252(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
         };
-        QPointer<TableBox> box = new TableBox(Owner(), lines(text), lines(*table), buttons, icon);
+        QPointer<TableBox> box = new TableBox(Parent(), lines(text), lines(*table), buttons, icon);
         box->setWindowTitle(caption);
         box->exec();
         if (box.isNull()) return DismissedResult(buttons);
@@ -179,7 +183,7 @@ MsgResult QtMessageBoxes::Run(const std::string& text, const std::string* table,
         delete box.data();
         return ResultOf(pressed, buttons);
     }
-    QPointer<QMessageBox> box = new QMessageBox(Owner());
+    QPointer<QMessageBox> box = new QMessageBox(Parent());
     box->setWindowTitle(caption);
     box->setTextFormat(Qt::PlainText);
     box->setText(FromCp1252(text));

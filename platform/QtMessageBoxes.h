@@ -29,7 +29,7 @@ public:
 private:
     MsgResult Run(const std::string& text, const std::string* table, const std::string& title,
                   MsgButtons buttons, MsgIcon icon);
-    QWidget* Owner() const;
+    QWidget* Parent() const;
 
     const WindowStacking* stacking_;
 };

@@ -1,6 +1,6 @@
 // Windows that wait for an answer stand over the windows they block: a dialog or box opened while
-// "Set Scores" or the progress window (both top-most) shows is made their transient and gets them
-// as its parent; the multiple-remote warning shows its table in a fixed-pitch font. (The real
+// "Set Scores" or the progress window (both top-most) shows is made their transient and a box is
+// centred on them; the multiple-remote warning shows its table in a fixed-pitch font. (The real
 // stacking under a window manager is checked by tests/x11/window_stacking_x11_test.cpp.)
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -49,6 +50,11 @@ QWindow* TransientParentOf(QWidget* window) {
     return window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
 }
 
+// How far the centres of two windows lie apart, in pixels.
+int CentresApart(QWidget* a, QWidget* b) {
+    return (a->frameGeometry().center() - b->frameGeometry().center()).manhattanLength();
+}
+
 // The main window on the small course with "Set Scores" open on its first session.
 struct SetScoresOpen {
     WindowStacking stacking;
@@ -85,15 +91,16 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     EXPECT_EQ(dialogOver, s.scoring->windowHandle());
 
     // A message box shown meanwhile is centred on it and stands over it too.
-    QWidget* boxParent = nullptr;
+    int apart = -1;
     QWindow* boxOver = nullptr;
     OnceModalShows([&](QWidget* modal) {
-        boxParent = modal->parentWidget();
+        apart = CentresApart(modal, s.scoring);
         boxOver = TransientParentOf(modal);
     });
     EXPECT_EQ(s.boxes.Show("Unable to store changes", "", MsgButtons::Ok, MsgIcon::None), MsgResult::Ok);
-    EXPECT_EQ(boxParent, s.scoring.data());
     EXPECT_EQ(boxOver, s.scoring->windowHandle());
+    EXPECT_GE(apart, 0);
+    EXPECT_LE(apart, 4);
 
     // Once it is closed, boxes go back to the window in front of the user.
     s.scoring->close();
@@ -106,6 +113,9 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
     ProgressBarForm progress;
     progress.Show();
     ASSERT_NE(progress.Window(), nullptr);
+    // In the middle of the screen, where a box centred on it has room.
+    const QRect screen = progress.Window()->screen()->availableGeometry();
+    progress.Window()->move(screen.center() - progress.Window()->rect().center());
     QtMessageBoxes boxes(&stacking);
 
     const std::string table =
@@ -113,6 +123,7 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
         "1         S100                #ABC1,#ABC9                  01/08/2024\r\n"
         "2         WWWWWWWWWWWW        #MMMMMMMM                    Midterm Review1,01/10/2024";
     QWidget* parent = nullptr;
+    int apart = -1;
     QWindow* over = nullptr;
     QString text;
     QStringList lines;
@@ -120,6 +131,7 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
     bool tableWhole = false;
     OnceModalShows([&](QWidget* modal) {
         parent = modal->parentWidget();
+        apart = CentresApart(modal, progress.Window());
         over = TransientParentOf(modal);
         auto* view = modal->findChild<QPlainTextEdit*>(QString::fromLatin1(QtMessageBoxes::kTableName));
         ASSERT_NE(view, nullptr);
@@ -134,8 +146,12 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
                                   MsgIcon::Exclamation),
               MsgResult::Ok);
 
-    EXPECT_EQ(parent, progress.Window());
+    // It stands over the progress window, centred on it, without being its child: unloading
+    // the progress window never takes the warning away.
+    EXPECT_EQ(parent, nullptr);
     EXPECT_EQ(over, progress.Window()->windowHandle());
+    EXPECT_GE(apart, 0);
+    EXPECT_LE(apart, 4);
     EXPECT_EQ(text, QStringLiteral("Warning! The student(s) below ...\n\n"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[2], QStringLiteral("2         WWWWWWWWWWWW        #MMMMMMMM                    Midterm Review1,01/10/2024"));
