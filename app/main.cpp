@@ -18,6 +18,7 @@
 #include "platform/QtMessageBoxes.h"
 #include "platform/QtScreenInfo.h"
 #include "platform/QtSingleInstance.h"
+#include "platform/QtWindowStacking.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -25,7 +26,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(kProgramName));
 
     Course course;
-    QtMessageBoxes messages;
+    // From the first window on, every window that waits for an answer stands over the windows
+    // it blocks.
+    WindowStacking stacking;
+    QtMessageBoxes messages(&stacking);
     ProgressBarForm progress;
     QtCursorControl cursor;
     QtScreenInfo screen;

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <ostream>
 #include <utility>
 #include <random>
 #include <system_error>
@@ -76,16 +79,19 @@ std::vector<std::string> ComponentsOf(const fs::path& relative) {
     return out;
 }
 
-bool WriteAll(int fd, std::string_view content) {
+bool WriteAll(SafeWriteCalls& calls, int fd, std::string_view content) {
     const char* p = content.data();
     std::size_t left = content.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const long n = calls.Write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return false;
+        if (n == 0) {
+            errno = EIO;  // nothing written and no error given: the device took nothing
+            return false;
+        }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
@@ -120,7 +126,7 @@ private:
 };
 
 // Creates a new, empty file in the folder with a name no other file has, named after target.
-int CreateTempIn(int dirfd, const std::string& target, std::string& tempName) {
+int CreateTempIn(SafeWriteCalls& calls, int dirfd, const std::string& target, std::string& tempName) {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const unsigned long long r =
@@ -128,15 +134,14 @@ int CreateTempIn(int dirfd, const std::string& target, std::string& tempName) {
         char suffix[20];
         std::snprintf(suffix, sizeof suffix, "%012llx", r & 0xFFFFFFFFFFFFULL);
         tempName = "." + target + ".tmp-" + suffix;
-        const int fd = ::openat(dirfd, tempName.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = calls.CreateNew(dirfd, tempName.c_str());
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
     }
     return -1;
 }
 
-bool CopyAll(int in, int out) {
+bool CopyAll(SafeWriteCalls& calls, int in, int out) {
     char buf[65536];
     while (true) {
         const ssize_t n = ::read(in, buf, sizeof buf);
@@ -145,7 +150,7 @@ bool CopyAll(int in, int out) {
             return false;
         }
         if (n == 0) return true;
-        if (!WriteAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+        if (!WriteAll(calls, out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
     }
 }
 
@@ -391,13 +396,41 @@ bool IsInsideFolder(const fs::path& root, const fs::path& path) {
     return real && IsWithin(*realRoot, *real);
 }
 
-WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content) {
-    if (target.empty() || !target.has_filename()) return WriteStatus::Failed;
-    const std::optional<fs::path> realRoot = RealPath(root);
-    if (!realRoot) return WriteStatus::Failed;
+int SafeWriteCalls::AccessForWrite(int folder, const char* name) {
+    return ::faccessat(folder, name, W_OK, AT_EACCESS);
+}
 
+int SafeWriteCalls::CreateNew(int folder, const char* name) {
+    return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+long SafeWriteCalls::Write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+
+int SafeWriteCalls::SetMode(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+
+int SafeWriteCalls::Sync(int fd) { return ::fsync(fd); }
+
+int SafeWriteCalls::Close(int fd) { return ::close(fd); }
+
+int SafeWriteCalls::Rename(int folder, const char* from, const char* to) {
+    return ::renameat(folder, from, folder, to);
+}
+
+WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content) {
+    SafeWriteCalls calls;
+    return WriteFileSafely(root, target, content, calls);
+}
+
+WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content,
+                            SafeWriteCalls& calls) {
+    if (target.empty() || !target.has_filename()) return WriteStatus::Failed;
+    errno = 0;
+    const std::optional<fs::path> realRoot = RealPath(root);
+    if (!realRoot) return {WriteStatus::Failed, errno};
+
+    errno = 0;
     std::optional<Placement> place = PlaceInside(*realRoot, ResolveExisting(target));
-    if (!place) return WriteStatus::Failed;
+    if (!place) return {WriteStatus::Failed, errno};
     if (place->outside) return WriteStatus::Outside;
     const int dirfd = place->folder.get();
     const std::string& name = place->name;
@@ -407,39 +440,79 @@ WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::s
     if (exists) {
         // A link put here since the check above: never follow it.
         if (S_ISLNK(st.st_mode)) return WriteStatus::Outside;
+        if (S_ISDIR(st.st_mode)) return {WriteStatus::Failed, EISDIR};
         if (!S_ISREG(st.st_mode)) return WriteStatus::Failed;
         // Without the owner's write bit the file counts as read-only, whoever runs us; and a
         // file this user could not write in place is not replaced behind its back either.
         if ((st.st_mode & S_IWUSR) == 0) return WriteStatus::ReadOnly;
-        if (::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) return WriteStatus::ReadOnly;
+        if (calls.AccessForWrite(dirfd, name.c_str()) != 0) return {WriteStatus::ReadOnly, errno};
     }
 
     std::string tempName;
-    const int fd = CreateTempIn(dirfd, name, tempName);
-    if (fd < 0) return WriteStatus::Failed;
+    const int fd = CreateTempIn(calls, dirfd, name, tempName);
+    if (fd < 0) return {WriteStatus::Failed, errno};
 
-    bool ok = WriteAll(fd, content);
+    // The first call that fails gives the reason; the clean-up after it must not change it.
+    int error = 0;
+    const auto failed = [&error] {
+        error = errno != 0 ? errno : EIO;
+        return false;
+    };
+    bool ok = WriteAll(calls, fd, content) || failed();
     if (ok && exists) {
         // Keep the group (a shared course stays writable for its group) where we may, then
         // the mode (a change of owner or group can clear its set-id bits).
         if (st.st_gid != ::getegid()) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+        ok = calls.SetMode(fd, st.st_mode & 07777) == 0 || failed();
     }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::renameat(dirfd, tempName.c_str(), dirfd, name.c_str()) == 0;
+    if (ok) ok = calls.Sync(fd) == 0 || failed();
+    if (calls.Close(fd) != 0 && ok) ok = failed();
+    if (ok) ok = calls.Rename(dirfd, tempName.c_str(), name.c_str()) == 0 || failed();
     if (!ok) {
         ::unlinkat(dirfd, tempName.c_str(), 0);
-        return WriteStatus::Failed;
+        return {WriteStatus::Failed, error};
     }
     ::fsync(dirfd);
     return WriteStatus::Ok;
 }
 
+std::ostream& operator<<(std::ostream& out, WriteStatus status) {
+    static constexpr const char* kNames[] = {"Ok", "ReadOnly", "Outside", "Failed"};
+    out << kNames[status.kind()];
+    if (status.error() != 0) out << " (" << SystemErrorText(status.error()) << ")";
+    return out;
+}
+
+std::string SystemErrorText(int error) {
+    // The C locale's texts: the message boxes show single-byte text, and the rest of the
+    // program speaks English.
+    static const locale_t kCLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (kCLocale == static_cast<locale_t>(nullptr)) return "error " + std::to_string(error);
+    return ::strerror_l(error, kCLocale);
+}
+
+std::string WriteFailureReason(WriteStatus status) {
+    if (status.kind() == WriteStatus::Ok) return {};
+    if (status.kind() == WriteStatus::Outside)
+        return "The file is a link to a place outside the course folder; Velmora writes only "
+               "inside the course folder.";
+    if (status.kind() == WriteStatus::ReadOnly && status.error() == 0)
+        return "Reason: the file is read-only.";
+    if (status.error() == 0) return {};
+    return "Reason: " + SystemReasonText(status.error()) + ".";
+}
+
+std::string SystemReasonText(int error) {
+    // "Permission denied" reads "permission denied"; a word in capitals keeps them.
+    std::string text = SystemErrorText(error);
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (text.size() > 1 && upper(text[0]) && !upper(text[1])) text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 std::string WriteFailureText(std::string message, WriteStatus status) {
-    if (status == WriteStatus::Outside)
-        message += "\r\nThe file is a link to a place outside the course folder; Velmora writes "
-                   "only inside the course folder.";
+    const std::string reason = WriteFailureReason(status);
+    if (!reason.empty()) message += "\r\n" + reason;
     return message;
 }
 
@@ -489,10 +562,11 @@ bool ReplaceFile(const fs::path& root, const fs::path& source, const fs::path& d
         const int in = ::openat(from->folder.get(), srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (in < 0) return false;
         FileDescriptor input(in);
+        SafeWriteCalls calls;
         std::string tempName;
-        const int out = CreateTempIn(toFd, name, tempName);
+        const int out = CreateTempIn(calls, toFd, name, tempName);
         if (out < 0) return false;
-        bool ok = CopyAll(in, out);
+        bool ok = CopyAll(calls, in, out);
         if (ok) ok = ::fchmod(out, srcStat.st_mode & 07777) == 0;
         if (ok) ok = ::fsync(out) == 0;
         if (::close(out) != 0) ok = false;

@@ -1,7 +1,9 @@
 #pragma once
 // Course files on disk: case-blind lookup, reading, and the one safe way to replace a file.
 
+#include <cstddef>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,11 +69,42 @@ bool EnsureFolder(const fs::path& path);
 // that does not exist yet counts by its nearest existing folder.
 bool IsInsideFolder(const fs::path& root, const fs::path& path);
 
-enum class WriteStatus {
-    Ok,
-    ReadOnly,  // the target exists and this user may not write it: refused before any write
-    Outside,   // the target, with links followed, lies outside the course folder: refused
-    Failed,    // the temporary file could not be written or renamed; the old file is whole
+// How a write of a course file ended. A failure keeps the system's error number of the call
+// that failed (0 when no call failed, as for the owner-write-bit rule), so the message can say
+// why. Two statuses are equal when they are of the same kind, whatever their error numbers.
+class WriteStatus {
+public:
+    enum Kind {
+        Ok,
+        ReadOnly,  // the target exists and this user may not write it: refused before any write
+        Outside,   // the target, with links followed, lies outside the course folder: refused
+        Failed,    // the temporary file could not be written or renamed; the old file is whole
+    };
+    constexpr WriteStatus(Kind kind = Ok, int error = 0) : kind_(kind), error_(error) {}
+    constexpr Kind kind() const { return kind_; }
+    constexpr int error() const { return error_; }
+    friend constexpr bool operator==(WriteStatus a, WriteStatus b) { return a.kind_ == b.kind_; }
+
+private:
+    Kind kind_;
+    int error_;
+};
+std::ostream& operator<<(std::ostream& out, WriteStatus status);
+
+// The system calls the safe replace makes, each with the real call's result and errno. The
+// real calls by default; a test derives from it to make one call fail.
+class SafeWriteCalls {
+public:
+    virtual ~SafeWriteCalls() = default;
+    // faccessat(W_OK, AT_EACCESS): may this user write the existing file in place?
+    virtual int AccessForWrite(int folder, const char* name);
+    // A new file opened for writing, never one that exists, never through a link.
+    virtual int CreateNew(int folder, const char* name);
+    virtual long Write(int fd, const char* data, std::size_t size);
+    virtual int SetMode(int fd, unsigned mode);
+    virtual int Sync(int fd);
+    virtual int Close(int fd);
+    virtual int Rename(int folder, const char* from, const char* to);
 };
 
 // Replaces the content of a course file: writes a temporary file beside the target and renames
@@ -82,10 +115,20 @@ enum class WriteStatus {
 // keeps the old file's mode and, where the user may, its group. A failure at any point leaves
 // the old file as it was and removes the temporary file.
 WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content);
+// The same through the given system calls.
+WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content,
+                            SafeWriteCalls& calls);
 
-// A writer's own failure message, followed by a line saying why when the write was refused for
-// lying outside the course folder (the other failures are told by the message itself).
+// A writer's own failure message followed by one line saying why the write failed: the link out
+// of the course folder, the read-only file, or the system's own reason (permission denied,
+// read-only file system, no space left on device, ...). Nothing is added when no reason is known.
 std::string WriteFailureText(std::string message, WriteStatus status);
+// That line alone ("" when no reason is known).
+std::string WriteFailureReason(WriteStatus status);
+// The system's description of an error number, in English whatever the user's language.
+std::string SystemErrorText(int error);
+// The same as it reads inside a sentence ("permission denied").
+std::string SystemReasonText(int error);
 
 // Moves source to destination (both inside root) so that a file matching the destination in any
 // case is replaced: the rename puts the new file in place first, and a file of the same name in

@@ -238,7 +238,8 @@ void AddRosterStudents(Course& course, MergeState& state) {
     }
 }
 
-std::string MultipleRemoteWarningText(const Course& course) {
+// The multiple-remote warning's instructions; its table (MultipleRemoteWarningTable) follows.
+std::string MultipleRemoteWarningText() {
     std::string text;
     text += "Warning! The student(s) below appear to be registered to multiple remotes used in "
             "the following session (also listed).";
@@ -260,10 +261,15 @@ std::string MultipleRemoteWarningText(const Course& course) {
     text += " for additional assistance.";
     text += kCrLf;
     text += kCrLf;
-    text += "SrNo   StudentID          Registered Razaraz(s)             Affected Session(s)";
-    text += kCrLf;
-    text += BuildMultipleRazarazReport(course);
     return text;
+}
+
+// The warning's table: its heading and a line for each student, columns padded with spaces.
+std::string MultipleRemoteWarningTable(const Course& course) {
+    std::string table = "SrNo   StudentID          Registered Razaraz(s)             Affected Session(s)";
+    table += kCrLf;
+    table += BuildMultipleRazarazReport(course);
+    return table;
 }
 
 // Memory the workers of a load or a rewrite may hold together. A worker holds one session file
@@ -475,8 +481,10 @@ void LoadSessionData(Course& course) {
     SortStudents(course);
 
     if (course.MultipleRazarazWarning.find(kCrLf) != std::string::npos)
-        ShowMessage(course, MultipleRemoteWarningText(course),
-                    "Warning - Multiple clickers Registered with one Student", MsgIcon::Exclamation);
+        if (course.Messages)
+            course.Messages->ShowWithTable(MultipleRemoteWarningText(), MultipleRemoteWarningTable(course),
+                                           "Warning - Multiple clickers Registered with one Student",
+                                           MsgButtons::Ok, MsgIcon::Exclamation);
 
     if (course.View) course.View->UpdateTable();
     ShowProgress(course, "");
@@ -641,7 +649,7 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
                 case RewrittenSession::Outcome::Written:
                     break;
                 case RewrittenSession::Outcome::NotRead:
-                    ShowMessage(course, UnableToStoreMessage(path), "", MsgIcon::None);
+                    ShowMessage(course, UnreadableSessionMessage(path), "", MsgIcon::None);
                     break;
                 case RewrittenSession::Outcome::CutShort:
                     ShowMessage(course, CutShortMessage(path), "", MsgIcon::Exclamation);

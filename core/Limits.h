@@ -6,6 +6,7 @@ namespace velmora {
 inline constexpr int kMaxStudents = 4000;        // gradebook rows 1..4000
 inline constexpr int kMaxSessions = 99;          // session columns 1..99
 inline constexpr int kMaxSessionQuestions = 166; // questions a session file can hold
+inline constexpr int kMaxSessionNameLength = 60; // characters the rename dialog takes
 inline constexpr int kMaxVoteRecs = 4000;        // vote lines of one session
 inline constexpr int kMaxConfigParams = 99;      // entries of Config.csv
 inline constexpr int kMaxRegistrations = 4000;   // entries of RemoteID.csv

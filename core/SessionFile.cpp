@@ -605,6 +605,12 @@ std::string UnableToStoreMessage(const std::filesystem::path& path) {
     return "Unable to store changes to file " + path.string() + " Changes not saved!";
 }
 
+std::string UnreadableSessionMessage(const std::filesystem::path& path) {
+    return UnableToStoreMessage(path) +
+           "\r\nReason: the file could not be read as a session (missing, emptied or unreadable), so it was "
+           "left as it is.";
+}
+
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes) {
     if (course.Session.CutShort) {

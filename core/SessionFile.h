@@ -49,5 +49,7 @@ void AppendSessionFileText(TextBuffer& out, LoadedSession& session, const Remote
 // could not be written (or read again).
 std::string CutShortMessage(const std::filesystem::path& path);
 std::string UnableToStoreMessage(const std::filesystem::path& path);
+// The latter for a file not written because it no longer reads as a session, with that reason.
+std::string UnreadableSessionMessage(const std::filesystem::path& path);
 
 }  // namespace velmora

@@ -88,9 +88,9 @@ bool RenameDoubledName(Course& course, std::string_view doubled, std::string_vie
     const std::error_code ec = RenameInFolder(course.CoursePath, from, plain);
     if (!ec) return true;
     if (IsAccessError(ec))
-        ShowStop(course, RosterInUseText(), "Warning!");
+        ShowStop(course, WriteFailureText(RosterInUseText(), {WriteStatus::Failed, ec.value()}), "Warning!");
     else
-        ShowStop(course, ec.message(), "Error while renaming file : " + std::to_string(ec.value()));
+        ShowStop(course, SystemErrorText(ec.value()), "Error while renaming file : " + std::to_string(ec.value()));
     return false;
 }
 

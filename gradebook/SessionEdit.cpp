@@ -67,7 +67,7 @@ SessionNameCheck ValidateSessionName(Course& course, std::string_view name) {
 bool RenameSession(Course& course, std::string_view fileName, std::string_view newName) {
     const std::filesystem::path path = course.CourseFile("SessionData/" + std::string(fileName));
     if (!LoadForRewrite(course, path)) {
-        Tell(course, UnableToStoreMessage(path));
+        Tell(course, UnreadableSessionMessage(path));
         return false;
     }
     course.Session.Questions[0].Name = std::string(newName);

@@ -15,6 +15,12 @@ public:
     // Shows a modal box and returns the button pressed. An empty title means the program's name.
     virtual MsgResult Show(const std::string& text, const std::string& title, MsgButtons buttons,
                            MsgIcon icon) = 0;
+    // A box whose text ends in a table of columns padded with spaces: the table is shown in a
+    // fixed-pitch font, so its columns line up. The box's whole text is text followed by table.
+    virtual MsgResult ShowWithTable(const std::string& text, const std::string& table,
+                                    const std::string& title, MsgButtons buttons, MsgIcon icon) {
+        return Show(text + table, title, buttons, icon);
+    }
 };
 
 }  // namespace velmora

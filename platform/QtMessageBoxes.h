@@ -1,5 +1,7 @@
 #pragma once
-// Message boxes as modal QMessageBox windows; texts are shown as plain text.
+// Message boxes as modal QMessageBox windows; texts are shown as plain text. A box stands over
+// the window it blocks: the top-most window showing (the progress window, "Set Scores"), not
+// merely the active one.
 
 #include "platform/Messages.h"
 
@@ -7,10 +9,29 @@ class QWidget;
 
 namespace velmora {
 
+class WindowStacking;
+
 class QtMessageBoxes : public MessageBoxes {
 public:
+    // stacking names the window each box stands over; without it, the active window does.
+    explicit QtMessageBoxes(const WindowStacking* stacking = nullptr) : stacking_(stacking) {}
+
     MsgResult Show(const std::string& text, const std::string& title, MsgButtons buttons,
                    MsgIcon icon) override;
+    // The table in a read-only box of its own, in the system's fixed-pitch font and without
+    // wrapping, so its columns line up; it scrolls when it is larger than the screen allows.
+    MsgResult ShowWithTable(const std::string& text, const std::string& table, const std::string& title,
+                            MsgButtons buttons, MsgIcon icon) override;
+
+    // The object name of that table box.
+    static constexpr const char* kTableName = "velmoraMessageTable";
+
+private:
+    MsgResult Run(const std::string& text, const std::string* table, const std::string& title,
+                  MsgButtons buttons, MsgIcon icon);
+    QWidget* Parent() const;
+
+    const WindowStacking* stacking_;
 };
 
 }  // namespace velmora

@@ -45,14 +45,10 @@ void ShowError(Course& course, const std::string& text) {
 
 // Why the conflict log could not be written, in the user's words.
 std::string ConflictLogReason(WriteStatus status) {
-    switch (status) {
-    case WriteStatus::ReadOnly:
-        return "the file is read-only";
-    case WriteStatus::Outside:
-        return "it is a link to a place outside the course folder";
-    default:
-        return "the file could not be created or replaced";
-    }
+    if (status.kind() == WriteStatus::Outside) return "it is a link to a place outside the course folder";
+    if (status.error() != 0) return SystemReasonText(status.error());
+    if (status.kind() == WriteStatus::ReadOnly) return "the file is read-only";
+    return "the file could not be created or replaced";
 }
 
 // A number as the dialog joins it into a text: a leading space in place of a plus sign.

@@ -1,6 +1,7 @@
 #include "reports/ReportFrame.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "core/Files.h"
@@ -96,7 +97,7 @@ void ReportPage::OpenReportFile(const std::filesystem::path& target) {
     std::error_code ec;
     if (!std::filesystem::is_directory(ResolveExisting(target.parent_path()), ec)) {
         open_ = false;
-        ReportFailure(WriteStatus::Failed);
+        ReportFailure({WriteStatus::Failed, ENOENT});  // the folder is missing
         return;
     }
     open_ = true;

@@ -89,6 +89,10 @@ CourseListDialog::CourseListDialog(Course& course, AppQuit& quit, QWidget* paren
     cmdExit_->setGeometry(350, 255, 100, 32);
     cmdExit_->setAutoDefault(false);
 
+    // Open goes on with the selected course: it is usable exactly while one is selected.
+    connect(lstCourses_, &QListWidget::itemSelectionChanged, this, [this] {
+        cmdSetAndStart_->setEnabled(!lstCourses_->selectedItems().isEmpty());
+    });
     connect(cmdSetAndStart_, &QPushButton::clicked, this, [this] { cmdSetAndStart_Click(); });
     connect(cmdExit_, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
@@ -108,7 +112,10 @@ void CourseListDialog::FillCourseList() {
         entry->setData(kItemBytesRole, QByteArray::fromStdString(item));
         lstCourses_->addItem(entry);
     }
-    cmdSetAndStart_->setEnabled(lstCourses_->count() > 0);
+    // The first course starts chosen (the remembered one replaces it when shown), so the item
+    // that looks chosen is always the one Open opens.
+    if (lstCourses_->count() > 0) lstCourses_->setCurrentRow(0);
+    cmdSetAndStart_->setEnabled(!lstCourses_->selectedItems().isEmpty());
 }
 
 void CourseListDialog::FormActivate() {
@@ -124,7 +131,7 @@ void CourseListDialog::FormActivate() {
 
 void CourseListDialog::cmdSetAndStart_Click() {
     QListWidgetItem* selected = lstCourses_->currentItem();
-    // Without a chosen course there is no folder to open; the chooser stays.
+    // Without a chosen course there is no folder to open (Open is disabled then).
     if (selected == nullptr || !selected->isSelected()) return;
     const std::string item = ItemBytes(*selected);
     SaveSelectedCourse(ClassesFolder(), item);

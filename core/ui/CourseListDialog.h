@@ -1,6 +1,6 @@
 #pragma once
-// frmCourseList: the course chooser of a "DEBUG" start. Only Open goes on with a course;
-// Exit and the close box end the program, Esc does nothing.
+// frmCourseList: the course chooser of a "DEBUG" start. Only Open goes on with a course (it is
+// usable while a course is selected); Exit and the close box end the program, Esc does nothing.
 
 #include <QDialog>
 #include <QStringList>
@@ -24,7 +24,8 @@ public:
     // Lists the course folders of course.ProgramFolder/Classes.
     CourseListDialog(Course& course, AppQuit& quit, QWidget* parent = nullptr);
 
-    // Form_Load: the folders of Classes by name, " (*)" after those with web voting.
+    // Form_Load: the folders of Classes by name, " (*)" after those with web voting; the first
+    // is selected.
     void FillCourseList();
     // Form_Activate: selects the item saved in Options.csv (same text, any case, trimmed).
     void FormActivate();

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kFontProperty = "velmoraFittedFont";
 constexpr const char* kLinesProperty = "velmoraFittedLines";
+constexpr const char* kAlignmentProperty = "velmoraFittedAlignment";
 // The caption and box size last fitted, and whether it fitted: a redraw that leaves a caption as
 // it was (paging through the students) measures nothing.
 constexpr const char* kLastFitProperty = "velmoraLastFit";
@@ -75,6 +76,7 @@ bool FitsAtEveryScale(ScaledDevices& at, const QFont& font, const QString& text,
 void MarkFittedCaption(QLabel& label, const QFont& font, int maxLines) {
     label.setProperty(kFontProperty, QVariant::fromValue(font));
     label.setProperty(kLinesProperty, maxLines);
+    label.setProperty(kAlignmentProperty, static_cast<int>(label.alignment()));
     label.setProperty(kLastFitProperty, QVariant());
     label.setWordWrap(maxLines > 1);
     label.setFont(font);
@@ -87,6 +89,9 @@ bool FitCaption(QLabel& label) {
     const QVariantList fitted{label.text(), label.size()};
     const QVariantList last = label.property(kLastFitProperty).toList();
     if (last.size() == 3 && last[0] == fitted[0] && last[1] == fitted[1]) return last[2].toBool();
+    // Measured as designed; only a caption that fits nowhere is set to its top left (below).
+    const Qt::Alignment designed(label.property(kAlignmentProperty).toInt());
+    if (label.alignment() != designed) label.setAlignment(designed);
     QFont font = label.property(kFontProperty).value<QFont>();
     font.setUnderline(label.font().underline());  // a hover mark stays while the size changes
     const QString text = label.text();
@@ -116,6 +121,8 @@ bool FitCaption(QLabel& label) {
     }
     if (full > 0) font.setPointSizeF(size);
     if (label.font() != font) label.setFont(font);
+    // Too long even at the smallest size: its beginning shows, never a middle cut from both ends.
+    if (!fits) label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label.setProperty(kLastFitProperty, QVariantList{fitted[0], fitted[1], fits});
     return fits;
 }

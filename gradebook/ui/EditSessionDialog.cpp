@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 
+#include "core/Limits.h"
 #include "gradebook/SessionEdit.h"
 #include "gradebook/ui/EditDialogParts.h"
 #include "gradebook/ui/WindowHelpers.h"
@@ -68,6 +70,8 @@ EditSessionDialog::EditSessionDialog(Course& course, QScrollBar* hscrlSession, b
     txtSessionName_ = new QLineEdit(this);
     txtSessionName_->setObjectName(QStringLiteral("txtSessionName"));
     txtSessionName_->setGeometry(134, 54, 266, 28);
+    // A longer name would not show whole in a column header.
+    txtSessionName_->setMaxLength(kMaxSessionNameLength);
 
     const QPoint shift = highDpi ? kHighDpiButtonShift : QPoint();
     const auto addButton = [this, shift](const char* name, const QRect& place, const QString& caption) {
@@ -100,7 +104,10 @@ EditSessionDialog::~EditSessionDialog() = default;
 
 void EditSessionDialog::SetSession(const std::string& fileName, const std::string& name) {
     lblFileName_->setText(FromCp1252(fileName));
-    txtSessionName_->setText(FromCp1252(name));
+    // A longer name the session file already holds is shown and kept whole.
+    const QString shown = FromCp1252(name);
+    txtSessionName_->setMaxLength(std::max(kMaxSessionNameLength, static_cast<int>(shown.size())));
+    txtSessionName_->setText(shown);
 }
 
 std::string EditSessionDialog::SessionName() const { return ToCp1252(txtSessionName_->text()); }

@@ -90,6 +90,8 @@ MainLayoutPlan MakeHighDpi() {
     s.courseTitleLength = 0;
     s.courseTitleLines = 2;
     s.sessionHeaderLength = 0;
+    // The whole name shows: up to the longest the rename dialog takes on three lines.
+    s.sessionHeaderLines = 3;
     s.rosterFileWords = "Roster.txt file";
     s.framedCells = true;
     return s;

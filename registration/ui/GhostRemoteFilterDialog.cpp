@@ -86,6 +86,7 @@ GhostRemoteFilterDialog::GhostRemoteFilterDialog(GhostRemoteList& list, AppServi
     auto* select = AddReviewButton(this, "CmdSelect", QStringLiteral("Select"), QRect(kLabelX, buttonsTop, 166, 32));
     auto* clear = AddReviewButton(this, "lvButtons_H1", QStringLiteral("Clear Above Filter(s)"),
                                   QRect(kBoxX, buttonsTop, 274, 32));
+    select->setDefault(true);  // Enter in any box presses Select
     connect(select, &QPushButton::clicked, this, [this] { CmdSelect_Click(); });
     connect(clear, &QPushButton::clicked, this, [this] { lvButtons_H1_Click(); });
 

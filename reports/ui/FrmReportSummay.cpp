@@ -5,8 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 #include <string>
 
@@ -56,8 +59,54 @@ QFont TextFont(const QFont& base) {
     return font;
 }
 
+// A wrapped text that breaks between words and, where one word (a long folder name) is wider
+// than the line, inside that word, so that none of it is cut off. The text stays as set.
+class WrapAnywhereLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        QTextLayout layout;
+        return qCeil(LayOut(layout, width - Margins())) + Margins();
+    }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        QTextLayout layout;
+        const QRect room = contentsRect();
+        LayOut(layout, room.width() - 2 * margin());
+        layout.draw(&painter, QPointF(room.left() + margin(), room.top() + margin()));
+    }
+
+private:
+    int Margins() const { return 2 * margin() + (width() - contentsRect().width()); }
+    // Lays the text out in lines of the given width; the height they take.
+    qreal LayOut(QTextLayout& layout, int lineWidth) const {
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const QFontMetricsF fm(font());
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, lineWidth));
+            line.setPosition(QPointF(0, y));
+            y += fm.lineSpacing();
+        }
+        layout.endLayout();
+        return y;
+    }
+};
+
+template <class Label = QLabel>
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, bool wrap) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = new Label(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(TextFont(parent->font()));
@@ -96,7 +145,8 @@ FrmReportSummay::FrmReportSummay(const Course& course, Launcher* launcher, Curso
     titleFont.setBold(true);
     title->setFont(titleFont);
 
-    lblFolder_ = MakeLabel(this, "lblFolder", FromCp1252(FolderText()), true);
+    // The folder may be named longer than a line: its text wraps inside the name too.
+    lblFolder_ = MakeLabel<WrapAnywhereLabel>(this, "lblFolder", FromCp1252(FolderText()), true);
 
     for (int i = 0; i < 3; ++i) {
         QLabel* link = MakeLabel(this, kLinks[i].name, QString::fromLatin1(kLinks[i].caption), false);

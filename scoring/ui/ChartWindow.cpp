@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 
 namespace velmora {
 
@@ -18,6 +19,9 @@ ChartWindow::ChartWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Win
     image1_ = new QLabel(this);
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->move(TwipsToPixels(kPictureMarginTwips), TwipsToPixels(kPictureMarginTwips));
+    // Esc closes the window, as its close box does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void ChartWindow::ShowPicture(const QImage& picture) {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 #include <array>
 #include <initializer_list>
@@ -104,6 +105,9 @@ SetSessionScoringDialog::SetSessionScoringDialog(Course& course, ScoringSession&
     setFixedSize(ScoringDialogSize(layout));
     setMouseTracking(true);
     BuildControls();
+    // Esc does what Cancel does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &SetSessionScoringDialog::cmdCancel_Click);
 }
 
 SetSessionScoringDialog::~SetSessionScoringDialog() = default;

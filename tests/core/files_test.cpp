@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <set>
 #include <string>
@@ -152,6 +153,7 @@ TEST(WriteFileSafely, FailureMidwayLeavesOldFileWhole) {
         status = WriteFileSafely(dir.path(), target, big);
     }
     EXPECT_EQ(status, WriteStatus::Failed);
+    EXPECT_EQ(WriteFailureReason(status), "Reason: file too large.");
     EXPECT_EQ(ReadBytes(target), "#1,A\r\n#2,B");
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"RemoteID.csv"});
 }
@@ -162,7 +164,9 @@ TEST(WriteFileSafely, ReadOnlyTargetIsRefusedUntouched) {
     WriteBytes(target, "old");
     fs::permissions(target, fs::perms(0444));
     // Refused also when the process could write anyway (as root).
-    EXPECT_EQ(WriteFileSafely(dir.path(), dir.path() / "l2401011200.CSV", "new"), WriteStatus::ReadOnly);
+    const WriteStatus status = WriteFileSafely(dir.path(), dir.path() / "l2401011200.CSV", "new");
+    EXPECT_EQ(status, WriteStatus::ReadOnly);
+    EXPECT_EQ(WriteFailureReason(status), "Reason: the file is read-only.");
     EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(Perms(target), fs::perms(0444));
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"L2401011200.csv"});
@@ -170,11 +174,104 @@ TEST(WriteFileSafely, ReadOnlyTargetIsRefusedUntouched) {
 
 TEST(WriteFileSafely, MissingFolderOrFolderTargetFails) {
     TempDir dir;
-    EXPECT_EQ(WriteFileSafely(dir.path(), dir.path() / "NoSuch" / "x.csv", "x"), WriteStatus::Failed);
+    const WriteStatus missing = WriteFileSafely(dir.path(), dir.path() / "NoSuch" / "x.csv", "x");
+    EXPECT_EQ(missing, WriteStatus::Failed);
+    EXPECT_EQ(WriteFailureReason(missing), "Reason: no such file or directory.");
     EXPECT_FALSE(fs::exists(dir.path() / "NoSuch"));
     fs::create_directory(dir.path() / "Images");
-    EXPECT_EQ(WriteFileSafely(dir.path(), dir.path() / "images", "x"), WriteStatus::Failed);
+    const WriteStatus folder = WriteFileSafely(dir.path(), dir.path() / "images", "x");
+    EXPECT_EQ(folder, WriteStatus::Failed);
+    EXPECT_EQ(WriteFailureReason(folder), "Reason: is a directory.");
     EXPECT_TRUE(fs::is_directory(dir.path() / "Images"));
+}
+
+namespace {
+
+// The safe replace's system calls with one of them failing, as a full disk, a read-only file
+// system or a refused rename would make it fail.
+class FailingCall : public SafeWriteCalls {
+public:
+    enum Call { OnAccess, OnCreate, OnWrite, OnSetMode, OnSync, OnClose, OnRename };
+    FailingCall(Call call, int error) : call_(call), error_(error) {}
+
+    int AccessForWrite(int folder, const char* name) override {
+        return call_ == OnAccess ? Fail() : SafeWriteCalls::AccessForWrite(folder, name);
+    }
+    int CreateNew(int folder, const char* name) override {
+        return call_ == OnCreate ? Fail() : SafeWriteCalls::CreateNew(folder, name);
+    }
+    long Write(int fd, const char* data, std::size_t size) override {
+        return call_ == OnWrite ? Fail() : SafeWriteCalls::Write(fd, data, size);
+    }
+    int SetMode(int fd, unsigned mode) override {
+        return call_ == OnSetMode ? Fail() : SafeWriteCalls::SetMode(fd, mode);
+    }
+    int Sync(int fd) override { return call_ == OnSync ? Fail() : SafeWriteCalls::Sync(fd); }
+    int Close(int fd) override {
+        const int closed = SafeWriteCalls::Close(fd);  // the descriptor goes in any case
+        return call_ == OnClose ? Fail() : closed;
+    }
+    int Rename(int folder, const char* from, const char* to) override {
+        return call_ == OnRename ? Fail() : SafeWriteCalls::Rename(folder, from, to);
+    }
+
+private:
+    int Fail() const {
+        errno = error_;
+        return -1;
+    }
+    Call call_;
+    int error_;
+};
+
+}  // namespace
+
+TEST(WriteFileSafely, AFailingSystemCallIsTheWritesFailureWithItsReason) {
+    struct Case {
+        FailingCall::Call call;
+        int error;
+        WriteStatus::Kind kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {FailingCall::OnAccess, EROFS, WriteStatus::ReadOnly, "Reason: read-only file system."},
+        {FailingCall::OnAccess, EPERM, WriteStatus::ReadOnly, "Reason: operation not permitted."},
+        {FailingCall::OnCreate, EACCES, WriteStatus::Failed, "Reason: permission denied."},
+        {FailingCall::OnCreate, EDQUOT, WriteStatus::Failed, "Reason: disk quota exceeded."},
+        {FailingCall::OnWrite, ENOSPC, WriteStatus::Failed, "Reason: no space left on device."},
+        {FailingCall::OnSetMode, EPERM, WriteStatus::Failed, "Reason: operation not permitted."},
+        {FailingCall::OnSync, EIO, WriteStatus::Failed, "Reason: input/output error."},
+        {FailingCall::OnClose, ENOSPC, WriteStatus::Failed, "Reason: no space left on device."},
+        {FailingCall::OnRename, EBUSY, WriteStatus::Failed, "Reason: device or resource busy."},
+        {FailingCall::OnRename, EROFS, WriteStatus::Failed, "Reason: read-only file system."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SCOPED_TRACE(static_cast<int>(c.call));
+        TempDir dir;
+        const fs::path target = dir.path() / "L2401011200.csv";
+        WriteBytes(target, "old session");
+        FailingCall calls(c.call, c.error);
+
+        const WriteStatus status = WriteFileSafely(dir.path(), target, "new session, longer", calls);
+        EXPECT_EQ(status, c.kind);
+        EXPECT_EQ(status.error(), c.error);
+        EXPECT_EQ(WriteFailureText("Unable to store changes.", status), std::string("Unable to store changes.\r\n") + c.reason);
+        // The old file is whole and no temporary file stays beside it.
+        EXPECT_EQ(ReadBytes(target), "old session");
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"L2401011200.csv"});
+    }
+}
+
+TEST(WriteFailureText, SaysWhyOnlyWhenAReasonIsKnown) {
+    const std::string message = "Unable to write remote id file x new registrations not stored.";
+    EXPECT_EQ(WriteFailureText(message, WriteStatus::Outside),
+              message + "\r\nThe file is a link to a place outside the course folder; Velmora writes only "
+                        "inside the course folder.");
+    EXPECT_EQ(WriteFailureText(message, WriteStatus::ReadOnly), message + "\r\nReason: the file is read-only.");
+    EXPECT_EQ(WriteFailureText(message, {WriteStatus::ReadOnly, EACCES}), message + "\r\nReason: permission denied.");
+    EXPECT_EQ(WriteFailureText(message, WriteStatus::Failed), message);
+    EXPECT_EQ(WriteFailureText(message, WriteStatus::Ok), message);
 }
 
 TEST(ReplaceFile, MovesOverAFileOfAnyCase) {

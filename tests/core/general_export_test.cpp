@@ -9,6 +9,7 @@
 
 #include "cms/GeneralExport.h"
 #include "core/Roster.h"
+#include "tests/support/CourseSystemChecks.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/GradebookFixture.h"
 
@@ -159,11 +160,7 @@ TEST(GeneralExport, AFileThatCannotBeReplacedKeepsItsBytes) {
     ExportScoresGeneral(t.course, path, true, Pick(0));
     EXPECT_EQ(t.ReadFile("UploadFile.csv"), "earlier export");
     ASSERT_EQ(t.messages.shown.size(), 1u);
-    EXPECT_EQ(t.messages.shown[0].text,
-              "The UploadFile.csv is already open (with write access by another program). Please close this file "
-              "before attempting to export scores from Velmora.\r\nWhile UploadFile.csv is open, any changes you "
-              "make in Velmora will not be saved and will be overwritten. Please close UploadFile.csv before "
-              "continuing with your work and exporting session data from Velmora");
+    EXPECT_EQ(t.messages.shown[0].text, GeneralUploadNotReplacedText() + "\r\nReason: the file is read-only.");
     EXPECT_EQ(t.messages.shown[0].title, "Error");
     EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::Information);
 }

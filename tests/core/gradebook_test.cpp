@@ -231,6 +231,8 @@ TEST_F(MergeTest, WarnsOnceAboutStudentsWithSeveralRemotesInOneSession) {
         "SrNo   StudentID          Registered Razaraz(s)             Affected Session(s)\r\n"
         "1         S1                  R1,R2                        01/15/2024,01/16/2024";
     EXPECT_EQ(box.text, expected);
+    // The table, from its heading on, is shown as a table (its columns line up).
+    EXPECT_EQ(box.table, expected.substr(expected.find("SrNo")));
 
     // The next load starts a fresh list.
     t.messages.shown.clear();

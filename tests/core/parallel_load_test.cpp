@@ -421,12 +421,14 @@ TEST(ParallelRewrite, ASessionNotWrittenIsReportedAloneAndTheOthersAreWritten) {
              fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                              fs::perm_options::remove);
          },
-         {"Unable to store changes to file " + shown + " Changes not saved!"}},
+         {"Unable to store changes to file " + shown + " Changes not saved!\r\nReason: the file is read-only."}},
         {"grown too large to read since the load",
          [&](const fs::path& file) { fs::resize_file(file, kMaxSessionFileBytes + 1); },
          {"The file " + shown + " is larger than 64 MB, too large to be a course file. Velmora did "
                                 "not read it and will not change it.",
-          "Unable to store changes to file " + shown + " Changes not saved!"}},
+          "Unable to store changes to file " + shown +
+              " Changes not saved!\r\nReason: the file could not be read as a session (missing, emptied or "
+              "unreadable), so it was left as it is."}},
     };
     const RewriteResult reference = Rewrite(source.path(), 0, "", "", false);
     ASSERT_TRUE(reference.allWritten);

@@ -219,7 +219,7 @@ TEST(RemoteIdFile, ReadOnlyFileRefused) {
     EXPECT_EQ(t.course.RegistrationCount, 2);  // the table keeps the change
     ASSERT_EQ(t.messages.shown.size(), 1u);
     EXPECT_EQ(t.messages.shown[0].text, "Unable to write remote id file " + RemoteFile(t).string() +
-                                            " new registrations not stored.");
+                                            " new registrations not stored.\r\nReason: the file is read-only.");
     EXPECT_EQ(t.messages.shown[0].title, "");
     EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::None);
 }

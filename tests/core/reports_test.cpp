@@ -155,7 +155,7 @@ TEST_F(SmallCourse, APageThatCannotBeWrittenKeepsItsOldCopyAndTheRunGoesOn) {
 
     EXPECT_EQ(test::ReadBytes(page), "old page");
     ASSERT_EQ(t.messages.shown.size(), 1u);
-    EXPECT_EQ(t.messages.shown[0].text, "Error opening html summary file");
+    EXPECT_EQ(t.messages.shown[0].text, "Error opening html summary file\r\nReason: the file is read-only.");
     EXPECT_EQ(t.messages.shown[0].title, "");
     EXPECT_EQ(t.messages.shown[0].buttons, MsgButtons::Ok);
     EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::None);
@@ -171,7 +171,7 @@ TEST_F(SmallCourse, WithoutAReportsFolderNoPageOfItIsWritten) {
 
     EXPECT_FALSE(fs::exists(folder / "Reports"));
     ASSERT_EQ(t.messages.shown.size(), 1u);
-    EXPECT_EQ(t.messages.shown[0].text, "Error opening html summary file");
+    EXPECT_EQ(t.messages.shown[0].text, "Error opening html summary file\r\nReason: no such file or directory.");
     // The session is still loaded and scored.
     EXPECT_EQ(t.course.Session.Questions[1].Name, "Q1 Currents");
     EXPECT_EQ(t.course.Session.Questions[0].MaxPoints, 1);

@@ -111,6 +111,10 @@ TEST(SessionRename, AFileThatCannotBeReadOrWrittenStaysAsItWas) {
     e.tc.WriteFile("SessionData/" + kReview, "garbage");
     EXPECT_FALSE(RenameSession(e.tc.course, kReview, "Week 14"));
     EXPECT_EQ(e.Session(kReview), "garbage");
+    EXPECT_EQ(e.tc.messages.shown.back().text,
+              "Unable to store changes to file " + (e.tc.dir.path() / "SessionData" / kReview).string() +
+                  " Changes not saved!\r\nReason: the file could not be read as a session (missing, emptied or "
+                  "unreadable), so it was left as it is.");
 }
 
 TEST(SessionRemove, CopiesThenEmptiesThenReloads) {

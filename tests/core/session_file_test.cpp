@@ -537,7 +537,8 @@ TEST(SessionFile, FailedWritesAreReportedAndLeaveTheFile) {
         EXPECT_FALSE(SaveSessionFile(tc.course, file, "", "", false));
         ASSERT_EQ(tc.messages.shown.size(), 1u);
         EXPECT_EQ(tc.messages.shown[0].text,
-                  "Unable to store changes to file " + file.string() + " Changes not saved!");
+                  "Unable to store changes to file " + file.string() + " Changes not saved!\r\nReason: " +
+                      (readOnly ? "the file is read-only." : "no such file or directory."));
         EXPECT_EQ(tc.messages.shown[0].buttons, MsgButtons::Ok);
         EXPECT_EQ(tc.messages.shown[0].icon, MsgIcon::None);
         if (readOnly)

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,11 +25,15 @@
 #include "cms/WebCt.h"
 #include "scoring/QuestionImages.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/SystemConditions.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AsNobody;
+using test::IsRoot;
+using test::kCannotDropPrivileges;
 using test::ReadBytes;
 using test::TempDir;
 using test::TestCourse;
@@ -65,8 +67,6 @@ public:
     }
     ~Watchdog() { ::alarm(0); }
 };
-
-bool IsRoot() { return ::geteuid() == 0; }
 
 TEST(SharedFolder, LinksOutOfTheCourseAreNeitherReadNorWrittenThrough) {
     TempDir outside;
@@ -274,21 +274,6 @@ TEST(SharedFolder, HugeFilesAreReportedOnceAndNeverRewritten) {
     for (const char* name : {"SessionData/Config.csv", "SessionData/RemoteID.csv",
                              "SessionData/L2401091000.csv"})
         EXPECT_EQ(fs::file_size(tc.dir.path() / name), huge) << name;
-}
-
-// Runs body as the unprivileged user "nobody" in a child process; the exit code is its result,
-// kCannotDropPrivileges when the child could not become that user.
-constexpr int kCannotDropPrivileges = 90;
-int AsNobody(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            _exit(kCannotDropPrivileges);
-        _exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
 TEST(SafeReplace, FileTheUserCouldNotWriteIsNotReplacedInAWritableFolder) {

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +11,13 @@
 #include <vector>
 
 #include "tests/support/Fakes.h"
+#include "tests/support/SystemConditions.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ImmutableFile;
 using test::TempDir;
 using test::TestCourse;
 using test::WriteBytes;
@@ -183,44 +182,21 @@ TEST(RosterNames, RenamesDoubledNamesUnlessTheRosterExists) {
     EXPECT_EQ(t.ReadFile("Roster.txt"), "Smith,John,S100\r\n");
 }
 
-// Marks a file immutable for the test's lifetime, so that even root cannot rename it.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(const fs::path& path) : fd_(open(path.c_str(), O_RDONLY)) {
-        if (fd_ < 0) return;
-        int flags = 0;
-        if (ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return;
-        flags |= FS_IMMUTABLE_FL;
-        set_ = ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ~ImmutableFile() {
-        if (set_) {
-            int flags = 0;
-            ioctl(fd_, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0) close(fd_);
-    }
-    bool set() const { return set_; }
-
-private:
-    int fd_;
-    bool set_ = false;
-};
-
 TEST(RosterNames, FileInUseGetsTheInUseWarning) {
     TestCourse t;
     t.WriteFile("Roster.txt.txt", "x");
     t.WriteFile("class.txt.txt", "y");
     bool blocked = false;
     std::optional<ImmutableFile> immutable;
+    std::string reason;
     if (geteuid() == 0) {
         immutable.emplace(t.dir.path() / "Roster.txt.txt");
         blocked = immutable->set();
+        reason = "operation not permitted";
     } else {
         fs::permissions(t.dir.path(), fs::perms::owner_write, fs::perm_options::remove);
         blocked = true;
+        reason = "permission denied";
     }
     if (!blocked) GTEST_SKIP() << "cannot make a file impossible to rename here";
 
@@ -235,7 +211,7 @@ TEST(RosterNames, FileInUseGetsTheInUseWarning) {
               "class.txt\x94 \r\nor \x93"
               "roster.txt.\x94 The software cannot rename the file properly because it is open "
               "and in use in another program. \r\n Please close the file so that we may fix the "
-              "file extension and then restart Velmora.");
+              "file extension and then restart Velmora.\r\nReason: " + reason + ".");
     // The first failure ends the repair: the class list is not renamed either.
     EXPECT_TRUE(fs::exists(t.dir.path() / "class.txt.txt"));
     fs::permissions(t.dir.path(), fs::perms::owner_all, fs::perm_options::add);

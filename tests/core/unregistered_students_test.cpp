@@ -145,7 +145,7 @@ TEST(UnregisteredStudentExport, AFileThatCannotBeWrittenIsReportedAndStaysWhole)
     ASSERT_EQ(t.messages.shown.size(), 1u);  // the error, never the success box
     const ShownMessage& box = t.messages.shown[0];
     EXPECT_EQ(box.text, "Un Registered Student Data could not be exported to '" + target.string() +
-                            "'. The file was not changed.");
+                            "'. The file was not changed.\r\nReason: the file is read-only.");
     EXPECT_EQ(box.title, "Export");
     EXPECT_EQ(box.icon, MsgIcon::Stop);
 }

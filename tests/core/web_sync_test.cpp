@@ -422,7 +422,7 @@ TEST(WebMatching, UnwritableLogIsToldAtTheEnd) {
          [&](const std::filesystem::path& log) { std::filesystem::create_symlink(outside.path() / "notes.txt", log); },
          "it is a link to a place outside the course folder"},
         {"no folder", [](const std::filesystem::path& log) { std::filesystem::remove_all(log.parent_path()); },
-         "the file could not be created or replaced"},
+         "no such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

@@ -142,6 +142,25 @@ inline void CheckExistingUploadAndImportTool(const CourseSystemCase& c) {
 
 // An upload file that cannot be replaced keeps its bytes; the "Error" box says so and the
 // import tool is not started.
+// The box of an upload file that could not be replaced, before the line that says why.
+inline std::string UploadNotReplacedText(const std::string& name) {
+    return "The " + name +
+           " is already open (with write access by another program). Please close this file "
+           "before attempting to export scores from Velmora.\r\nWhile " +
+           name +
+           " is open, any changes you make in Velmora will not be saved and will be "
+           "overwritten.  Please close " +
+           name + " before continuing with your work and exporting session data from Velmora";
+}
+
+// The same box of the general export, whose text has one space after "overwritten.".
+inline std::string GeneralUploadNotReplacedText() {
+    return "The UploadFile.csv is already open (with write access by another program). Please close this file "
+           "before attempting to export scores from Velmora.\r\nWhile UploadFile.csv is open, any changes you "
+           "make in Velmora will not be saved and will be overwritten. Please close UploadFile.csv before "
+           "continuing with your work and exporting session data from Velmora";
+}
+
 inline void CheckReadOnlyUpload(const CourseSystemCase& c) {
     namespace fs = std::filesystem;
     TestCourse t;
@@ -158,13 +177,7 @@ inline void CheckReadOnlyUpload(const CourseSystemCase& c) {
     ASSERT_EQ(t.messages.shown.size(), 1u);
     const ShownMessage& box = t.messages.shown[0];
     const std::string name = c.upload;
-    EXPECT_EQ(box.text, "The " + name +
-                            " is already open (with write access by another program). Please close this file "
-                            "before attempting to export scores from Velmora.\r\nWhile " +
-                            name +
-                            " is open, any changes you make in Velmora will not be saved and will be "
-                            "overwritten.  Please close " +
-                            name + " before continuing with your work and exporting session data from Velmora");
+    EXPECT_EQ(box.text, UploadNotReplacedText(name) + "\r\nReason: the file is read-only.");
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.icon, MsgIcon::Information);
     EXPECT_TRUE(launcher.programs.empty());

@@ -16,6 +16,13 @@ MsgResult FakeMessages::Show(const std::string& text, const std::string& title, 
     return r;
 }
 
+MsgResult FakeMessages::ShowWithTable(const std::string& text, const std::string& table, const std::string& title,
+                                      MsgButtons buttons, MsgIcon icon) {
+    const MsgResult result = Show(text + table, title, buttons, icon);
+    shown.back().table = table;
+    return result;
+}
+
 void FakeProgress::ShowProgressMessage(const std::string& text) {
     loaded = true;
     messages.push_back(text);

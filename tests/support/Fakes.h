@@ -16,16 +16,19 @@
 namespace velmora::test {
 
 struct ShownMessage {
-    std::string text;
+    std::string text;   // the whole text, a table included
     std::string title;
     MsgButtons buttons;
     MsgIcon icon;
+    std::string table;  // the part shown as a table (ShowWithTable), else empty
 };
 
 class FakeMessages : public MessageBoxes {
 public:
     MsgResult Show(const std::string& text, const std::string& title, MsgButtons buttons,
                    MsgIcon icon) override;
+    MsgResult ShowWithTable(const std::string& text, const std::string& table, const std::string& title,
+                            MsgButtons buttons, MsgIcon icon) override;
     // Answers the next box with this result (Ok when nothing is queued).
     void QueueAnswer(MsgResult result) { answers.push_back(result); }
 

@@ -105,8 +105,9 @@ TEST_F(CourseListTest, OpenRemembersTheItemAndPreparesTheCourseFolder) {
     CourseListDialog dialog(course, quit);
     dialog.show();
 
-    // Nothing chosen yet: Open leaves the chooser up and writes nothing.
+    // No course chosen: Open cannot be pressed.
     List(dialog)->clearSelection();
+    EXPECT_FALSE(Button(dialog, "cmdSetAndStart")->isEnabled());
     Button(dialog, "cmdSetAndStart")->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(fs::exists(Classes() / "Options.csv"));
@@ -159,14 +160,16 @@ TEST_F(CourseListTest, FindsTheClassesFolderInAnyCase) {
 TEST_F(CourseListTest, PreselectsTheSavedItemOnlyWithTheSameMark) {
     struct Case {
         std::string saved;
-        QString selected;  // empty: nothing selected
+        QString selected;
     };
+    // A saved item that no longer matches leaves the first course chosen.
     const Case cases[] = {
         {"\"SelectedClass\",\"physics (*)\"\r\n", "Physics (*)"},
         {"\"SelectedClass\",\"  Biology 101 \"\r\n", "Biology 101"},
-        {"\"SelectedClass\",\"Physics\"\r\n", ""},  // the mark changed since it was saved
-        {"\"Other\",\"Biology 101\"\r\n", ""},
+        {"\"SelectedClass\",\"Physics\"\r\n", "Aardvark Studies"},  // the mark changed since
+        {"\"Other\",\"Physics (*)\"\r\n", "Aardvark Studies"},
     };
+    AddCourse("Aardvark Studies");
     AddCourse("Biology 101");
     AddCourse("Physics", true);
     for (const Case& c : cases) {
@@ -175,13 +178,30 @@ TEST_F(CourseListTest, PreselectsTheSavedItemOnlyWithTheSameMark) {
         CourseListDialog dialog(course, quit);
         dialog.show();
         const QList<QListWidgetItem*> selected = List(dialog)->selectedItems();
-        if (c.selected.isEmpty()) {
-            EXPECT_TRUE(selected.isEmpty());
-        } else {
-            ASSERT_EQ(selected.size(), 1);
-            EXPECT_EQ(selected[0]->text(), c.selected);
-        }
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected[0]->text(), c.selected);
+        EXPECT_EQ(List(dialog)->currentItem(), selected[0]);
+        EXPECT_TRUE(Button(dialog, "cmdSetAndStart")->isEnabled());
     }
+}
+
+TEST_F(CourseListTest, FirstStartChoosesTheFirstCourseAndEnterOpensIt) {
+    // No Options.csv yet: the item that looks chosen is chosen, and Enter opens it.
+    AddCourse("Biology 101");
+    AddCourse("Physics");
+    QTimer::singleShot(0, [] {
+        auto* chooser = qobject_cast<CourseListDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        auto* list = chooser->findChild<QListWidget*>("lstCourses");
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        EXPECT_EQ(list->selectedItems()[0]->text(), "Biology 101");
+        list->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &enter);
+    });
+    ASSERT_TRUE(ChooseCourseIfDebug(course, "DEBUG", quit));
+    EXPECT_EQ(course.CoursePath, Classes() / "Biology 101");
+    EXPECT_EQ(ReadBytes(Classes() / "Options.csv"), "\"SelectedClass\",\"Biology 101\"\r\n");
 }
 
 TEST_F(CourseListTest, ExitAndCloseBoxEndTheProgramEscDoesNot) {

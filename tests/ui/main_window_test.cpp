@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <sys/stat.h>
 #include <chrono>
@@ -14,6 +16,9 @@
 
 #include "core/Config.h"
 #include "core/CourseSystem.h"
+#include "core/Gradebook.h"
+#include "core/Limits.h"
+#include "gradebook/ui/EditSessionDialog.h"
 #include "platform/QtText.h"
 #include "tests/ui/main_window_fixture.h"
 
@@ -355,9 +360,9 @@ TEST(MainWindowLayouts, ControlsFitWithoutOverlapAndFramesKeepWholePixels) {
 
 // Why a label's caption does not show whole at 100 %, 125 % and 150 %, or an empty text when it
 // does. The text is measured in the label's own font on a device of 96, 120 and 144 dots per
-// inch, against the label's contents grown by the same factor; a word-wrapped label may take two
-// lines, broken between words.
-std::string CaptionProblem(const QLabel& label) {
+// inch, against the label's contents grown by the same factor; a word-wrapped label may take
+// maxLines lines, broken between words.
+std::string CaptionProblem(const QLabel& label, int maxLines = 2) {
     const QString text = label.text();
     for (int dpi : {96, 120, 144}) {
         QImage device(1, 1, QImage::Format_ARGB32);
@@ -369,7 +374,8 @@ std::string CaptionProblem(const QLabel& label) {
         QSizeF used(fm.horizontalAdvance(text), fm.height());
         if (label.wordWrap()) {
             used = fm.boundingRect(QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap, text).size();
-            if (qRound(used.height() / fm.lineSpacing()) > 2) return "more than two lines at " + std::to_string(dpi) + " dpi";
+            if (qRound(used.height() / fm.lineSpacing()) > maxLines)
+                return "more than " + std::to_string(maxLines) + " lines at " + std::to_string(dpi) + " dpi";
         }
         if (used.width() > room.width() || used.height() > room.height()) {
             return "needs " + std::to_string(used.width()) + " x " + std::to_string(used.height()) + " but has " +
@@ -467,6 +473,55 @@ TEST(MainWindowLayouts, LongSessionHeadersShowWhole) {
         w.window->UpdateTable();
         EXPECT_TRUE(first->font().underline());
     }
+}
+
+TEST(MainWindowLayouts, HighDpiHeadersShowNamesAsLongAsTheRenameDialogTakes) {
+    // Names of the longest length the rename dialog takes, of narrow and wide letters.
+    const std::string names[] = {
+        "Chapter 12 Review and Practice Quiz before the Midterm Exam",
+        "MIDTERM EXAM REVIEW SESSION: CHAPTERS 1 TO 12 AND LAB WORK",
+        "Guest Lecture by Dr. Maximilian Wolfgang Oppenheimer-Smith",
+        "Lab Safety Walkthrough / Equipment Check-Out / Group Forming",
+    };
+    OpenWindow w;
+    for (int s = 0; s < 4; ++s)
+        w.tc.WriteFile("SessionData/L24011" + std::to_string(s + 1) + "1000.csv",
+                       OneQuestionSession(names[s].substr(0, kMaxSessionNameLength), {1, 0, 0, 0, 0},
+                                          {{"R1", "S1", 'A'}}));
+    w.Open(MainLayout::HighDpi);
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(names[s]);
+        QLabel* header = w.Label(Name("lblSession", s * 7));
+        EXPECT_EQ(header->text(), QString::fromStdString(names[s]));
+        EXPECT_EQ(CaptionProblem(*header, 3), "");
+        EXPECT_TRUE(header->alignment() & Qt::AlignVCenter);
+    }
+
+    // A name that fits nowhere (one long word) shows its beginning, never a middle cut from both
+    // ends.
+    const std::string word(kMaxSessionNameLength, 'W');
+    w.tc.WriteFile("SessionData/L2401111000.csv",  // the first session, renamed in its file
+                   OneQuestionSession(word, {1, 0, 0, 0, 0}, {{"R1", "S1", 'A'}}));
+    LoadSessionData(w.tc.course);
+    QLabel* header = w.Label(Name("lblSession", 0));
+    EXPECT_EQ(header->text(), QString::fromStdString(word));
+    EXPECT_EQ(header->alignment(), Qt::AlignLeft | Qt::AlignTop);
+}
+
+TEST(EditSessionDialog, TakesNamesUpToTheLongestAHeaderShows) {
+    TestCourse tc;
+    EditSessionDialog dialog(tc.course, nullptr, true);
+    dialog.SetSession("L2401081000.csv", "Quiz");
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("txtSessionName"));
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, QString(kMaxSessionNameLength + 5, QLatin1Char('a')));
+    EXPECT_EQ(dialog.SessionName(), std::string(kMaxSessionNameLength, 'a'));
+
+    // A longer name the session file already holds is shown and kept whole.
+    const std::string longer(kMaxSessionNameLength + 20, 'b');
+    dialog.SetSession("L2401081000.csv", longer);
+    EXPECT_EQ(dialog.SessionName(), longer);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -146,6 +149,50 @@ TEST(ReportSummary, EveryTextFitsItsBoxAtBothSizes) {
         }
     }
     QApplication::setFont(normal);
+}
+
+// A folder whose name alone is longer than a line: the text wraps inside the name, so all of it
+// shows (wrapped only between words, the name ran past the label's edge and was cut).
+TEST(ReportSummary, AFolderNameLongerThanALineShowsWhole) {
+    SummaryWindow s;
+    s.folder = s.tc.dir.path() /
+               ("Coastal_Ecology_214_Fall_2024_Section_02_Tuesday_Thursday_Lecture_Hall_B_Instructor_Copy_"
+                "Final_Version_with_the_Lab_Groups_and_the_Teaching_Assistants_Notes_for_the_Spring_Review");
+    s.tc.course.CoursePath = s.folder;
+    FrmReportSummay window(s.tc.course, &s.launcher, &s.tc.cursor);
+    window.show();
+    window.layout()->activate();
+    QLabel* folder = window.lblFolder();
+    EXPECT_TRUE(folder->text().endsWith(QString::fromStdString(s.folder.string()) + QStringLiteral("'  Folder")));
+
+    QTextDocument whole;
+    whole.setDocumentMargin(0);
+    whole.setDefaultFont(folder->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    whole.setDefaultTextOption(option);
+    whole.setPlainText(folder->text());
+    whole.setTextWidth(folder->contentsRect().width());
+    EXPECT_LE(whole.idealWidth(), folder->contentsRect().width());
+    EXPECT_LE(whole.size().height(), folder->contentsRect().height());
+    EXPECT_TRUE(window.rect().contains(folder->geometry()));
+
+    // And the label draws all of it: as much ink as the whole text wrapped the same way (a name
+    // cut at the label's edge leaves part of its letters out).
+    const auto ink = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    QImage expected(folder->contentsRect().size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        whole.drawContents(&painter);
+    }
+    const int drawn = ink(folder->grab(folder->contentsRect()).toImage());
+    EXPECT_GE(drawn, ink(expected) * 99 / 100);
 }
 
 }  // namespace

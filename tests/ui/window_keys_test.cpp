@@ -1,0 +1,93 @@
+// The keys of the windows that wait for an answer: Esc cancels "Set Scores" and closes the chart
+// window; Enter in a box of "Advanced Search" presses Select. Keys go through the window system's
+// own path (QTest), so shortcuts and default buttons act as they do for the user.
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/BalloonTip.h"
+#include "registration/GhostRemotes.h"
+#include "registration/ui/GhostRemoteFilterDialog.h"
+#include "scoring/ui/ChartWindow.h"
+#include "scoring/ui/SetSessionScoringDialog.h"
+#include "tests/support/FakeBalloonTips.h"
+#include "tests/ui/main_window_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+void MakeActive(QWidget* window) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+}
+
+TEST(WindowKeys, EscInSetScoresIsCancel) {
+    OpenWindow w;
+    WriteSmallCourse(w.tc);
+    const std::string before = w.tc.ReadFile("SessionData/L2401081000.csv");
+    w.Open(MainLayout::Normal);
+    w.Find<QPushButton>(Name("cmdEdit", 0))->click();
+    QPointer<SetSessionScoringDialog> scoring = w.window->findChild<SetSessionScoringDialog*>();
+    ASSERT_NE(scoring, nullptr);
+    MakeActive(scoring);
+    auto* points = scoring->findChild<QLineEdit*>(QStringLiteral("txtPoints_1"));
+    ASSERT_NE(points, nullptr);
+    points->setFocus();
+    QTest::keyClicks(points, QStringLiteral("7"));
+
+    QTest::keyClick(points, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(scoring.isNull());  // closed as Cancel closes it: the window is gone
+    EXPECT_EQ(w.tc.ReadFile("SessionData/L2401081000.csv"), before);
+    EXPECT_TRUE(w.tc.messages.shown.empty());
+}
+
+TEST(WindowKeys, EscClosesTheChartWindow) {
+    ChartWindow chart;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    chart.ShowPicture(picture);
+    MakeActive(&chart);
+    ASSERT_TRUE(chart.isVisible());
+
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    EXPECT_FALSE(chart.isVisible());
+}
+
+TEST(WindowKeys, EnterInAdvancedSearchPressesSelect) {
+    TestCourse tc;
+    FakeBalloonTips balloons;
+    AppServices services;
+    services.messages = &tc.messages;
+    services.balloons = &balloons;
+    GhostRemoteList list;
+    const double totals[] = {1, 3, 1};
+    for (int i = 0; i < 3; ++i) {
+        GhostRemoteRec& entry = list.GhostRemotes[static_cast<std::size_t>(i)];
+        entry.RemoteID = "0000000" + std::to_string(i + 1);
+        entry.Total = totals[i];
+        entry.Serial = static_cast<int16_t>(i);
+    }
+    list.Count = 3;
+    list.GhostRemotes[1].Selected = true;
+
+    GhostRemoteFilterDialog dialog(list, services, nullptr);
+    dialog.show();
+    MakeActive(&dialog);
+    QLineEdit* total = dialog.Box("TxtTotal");
+    total->setFocus();
+    QTest::keyClicks(total, QStringLiteral("1"));
+    QTest::keyClick(total, Qt::Key_Return);
+
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(list.GhostRemotes[0].Selected);
+    EXPECT_FALSE(list.GhostRemotes[1].Selected);
+    EXPECT_TRUE(list.GhostRemotes[2].Selected);
+}
+
+}  // namespace
+}  // namespace velmora::test

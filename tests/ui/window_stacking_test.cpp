@@ -1,0 +1,170 @@
+// Windows that wait for an answer stand over the windows they block: a dialog or box opened while
+// "Set Scores" or the progress window (both top-most) shows is made their transient and a box is
+// centred on them; the multiple-remote warning shows its table in a fixed-pitch font. (The real
+// stacking under a window manager is checked by tests/x11/window_stacking_x11_test.cpp.)
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "core/ui/ProgressBarForm.h"
+#include "gradebook/ui/EditSessionDialog.h"
+#include "platform/QtMessageBoxes.h"
+#include "platform/QtWindowStacking.h"
+#include "scoring/ui/SetSessionScoringDialog.h"
+#include "tests/ui/main_window_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+// Runs look on the first modal window that shows, then closes it; fails the test (and closes
+// whatever shows) when none shows within ten seconds.
+void OnceModalShows(std::function<void(QWidget*)> look) {
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [look, deadline, poll] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            look(modal);
+            if (modal->isVisible()) modal->close();
+            return;
+        }
+        if (deadline->hasExpired()) {
+            ADD_FAILURE() << "no modal window showed";
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+QWindow* TransientParentOf(QWidget* window) {
+    return window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+}
+
+// How far the centres of two windows lie apart, in pixels.
+int CentresApart(QWidget* a, QWidget* b) {
+    return (a->frameGeometry().center() - b->frameGeometry().center()).manhattanLength();
+}
+
+// The main window on the small course with "Set Scores" open on its first session.
+struct SetScoresOpen {
+    WindowStacking stacking;
+    OpenWindow w;
+    QtMessageBoxes boxes{&stacking};
+    QPointer<SetSessionScoringDialog> scoring;
+
+    SetScoresOpen() {
+        WriteSmallCourse(w.tc);
+        w.Open(MainLayout::Normal);
+        w.window->show();
+        w.Find<QPushButton>(Name("cmdEdit", 0))->click();
+        scoring = w.window->findChild<SetSessionScoringDialog*>();
+    }
+};
+
+TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
+    SetScoresOpen s;
+    ASSERT_NE(s.scoring, nullptr);
+    ASSERT_TRUE(s.scoring->isVisible());
+    ASSERT_TRUE(s.scoring->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // A click on a session header: the session dialog (parented to the main window) stands over
+    // the top-most scoring window that would otherwise hide it.
+    QWindow* dialogOver = nullptr;
+    OnceModalShows([&](QWidget* modal) {
+        EXPECT_NE(qobject_cast<EditSessionDialog*>(modal), nullptr);
+        dialogOver = TransientParentOf(modal);
+    });
+    QLabel* header = s.w.Label(Name("lblSession", 0));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), header->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &release);
+    EXPECT_EQ(dialogOver, s.scoring->windowHandle());
+
+    // A message box shown meanwhile is centred on it and stands over it too.
+    int apart = -1;
+    QWindow* boxOver = nullptr;
+    OnceModalShows([&](QWidget* modal) {
+        apart = CentresApart(modal, s.scoring);
+        boxOver = TransientParentOf(modal);
+    });
+    EXPECT_EQ(s.boxes.Show("Unable to store changes", "", MsgButtons::Ok, MsgIcon::None), MsgResult::Ok);
+    EXPECT_EQ(boxOver, s.scoring->windowHandle());
+    EXPECT_GE(apart, 0);
+    EXPECT_LE(apart, 4);
+
+    // Once it is closed, boxes go back to the window in front of the user.
+    s.scoring->close();
+    QApplication::processEvents();
+    EXPECT_EQ(s.stacking.OwnerForModal(), nullptr);
+}
+
+TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableAligned) {
+    WindowStacking stacking;
+    ProgressBarForm progress;
+    progress.Show();
+    ASSERT_NE(progress.Window(), nullptr);
+    // In the middle of the screen, where a box centred on it has room.
+    const QRect screen = progress.Window()->screen()->availableGeometry();
+    progress.Window()->move(screen.center() - progress.Window()->rect().center());
+    QtMessageBoxes boxes(&stacking);
+
+    const std::string table =
+        "SrNo   StudentID          Registered Razaraz(s)             Affected Session(s)\r\n"
+        "1         S100                #ABC1,#ABC9                  01/08/2024\r\n"
+        "2         WWWWWWWWWWWW        #MMMMMMMM                    Midterm Review1,01/10/2024";
+    QWidget* parent = nullptr;
+    int apart = -1;
+    QWindow* over = nullptr;
+    QString text;
+    QStringList lines;
+    QFont font;
+    bool tableWhole = false;
+    OnceModalShows([&](QWidget* modal) {
+        parent = modal->parentWidget();
+        apart = CentresApart(modal, progress.Window());
+        over = TransientParentOf(modal);
+        auto* view = modal->findChild<QPlainTextEdit*>(QString::fromLatin1(QtMessageBoxes::kTableName));
+        ASSERT_NE(view, nullptr);
+        lines = view->toPlainText().split(QLatin1Char('\n'));
+        font = view->font();
+        text = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        // Every line is shown whole, without scrolling sideways.
+        tableWhole = view->horizontalScrollBar()->maximum() == 0 && view->geometry().right() < modal->width();
+    });
+    EXPECT_EQ(boxes.ShowWithTable("Warning! The student(s) below ...\r\n\r\n", table,
+                                  "Warning - Multiple clickers Registered with one Student", MsgButtons::Ok,
+                                  MsgIcon::Exclamation),
+              MsgResult::Ok);
+
+    // It stands over the progress window, centred on it, without being its child: unloading
+    // the progress window never takes the warning away.
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_EQ(over, progress.Window()->windowHandle());
+    EXPECT_GE(apart, 0);
+    EXPECT_LE(apart, 4);
+    EXPECT_EQ(text, QStringLiteral("Warning! The student(s) below ...\n\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], QStringLiteral("2         WWWWWWWWWWWW        #MMMMMMMM                    Midterm Review1,01/10/2024"));
+    EXPECT_TRUE(tableWhole);
+    // Columns line up: each column starts at the same distance from the left on every line.
+    EXPECT_TRUE(QFontInfo(font).fixedPitch());
+    const QFontMetrics fm(font);
+    for (int column : {10, 30, 59}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(fm.horizontalAdvance(lines[1].left(column)), fm.horizontalAdvance(lines[0].left(column)));
+        EXPECT_EQ(fm.horizontalAdvance(lines[2].left(column)), fm.horizontalAdvance(lines[0].left(column)));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test

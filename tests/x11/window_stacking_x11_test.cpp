@@ -1,0 +1,322 @@
+// The stacking of the program's windows under a real X server and window manager: the test starts
+// its own Xvfb (which picks a free display itself) and openbox, runs the windows on Qt's xcb
+// platform and asks the X server which window is on top (_NET_CLIENT_LIST_STACKING, bottom to
+// top). Where no X server or window manager can start, every test is skipped saying why.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "core/ui/ProgressBarForm.h"
+#include "gradebook/ui/EditSessionDialog.h"
+#include "platform/QtMessageBoxes.h"
+#include "platform/QtWindowStacking.h"
+#include "scoring/ui/SetSessionScoringDialog.h"
+#include "tests/ui/main_window_fixture.h"
+
+extern char** environ;
+
+namespace velmora::test {
+namespace {
+
+constexpr int kStartSeconds = 20;  // for the X server and the window manager to come up
+
+// ---------------------------------------------------------------------------------------------
+// The X session of this test process: Xvfb and openbox, ended by their process IDs.
+
+pid_t Spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    return pid;
+}
+
+void End(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(5000);
+    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return;
+        }
+        ::poll(nullptr, 0, 10);
+    }
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The windows a property of a window names (WINDOW or ATOM lists), in their order.
+std::vector<uint32_t> WindowList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    std::vector<uint32_t> out;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        out.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return out;
+}
+
+class XSession {
+public:
+    XSession() {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            why_ = "no pipe for the X server's display number";
+            return;
+        }
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24",
+                       "-nolisten", "tcp", "-noreset"});
+        ::close(pipeFds[1]);
+        if (xvfb_ == 0) {
+            ::close(pipeFds[0]);
+            why_ = "Xvfb cannot be started (is it installed?)";
+            return;
+        }
+        const std::string number = ReadLine(pipeFds[0]);
+        ::close(pipeFds[0]);
+        if (number.empty()) {
+            why_ = "Xvfb did not come up";
+            return;
+        }
+        display_ = ":" + number;
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        connection_ = xcb_connect(display_.c_str(), nullptr);
+        if (xcb_connection_has_error(connection_) != 0) {
+            why_ = "cannot connect to Xvfb on " + display_;
+            return;
+        }
+        openbox_ = Spawn({"openbox", "--sm-disable"});
+        if (openbox_ == 0) {
+            why_ = "openbox cannot be started (is it installed?)";
+            return;
+        }
+        if (!WaitForWindowManager()) {
+            why_ = "openbox did not take over the screen";
+            return;
+        }
+        ready_ = true;
+    }
+    ~XSession() {
+        if (connection_ != nullptr) xcb_disconnect(connection_);
+        End(openbox_);
+        End(xvfb_);
+    }
+
+    bool ready() const { return ready_; }
+    const std::string& why() const { return why_; }
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }
+
+private:
+    std::string ReadLine(int fd) {
+        std::string line;
+        QDeadlineTimer deadline(kStartSeconds * 1000);
+        while (!deadline.hasExpired()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))) <= 0) break;
+            char ch = 0;
+            if (::read(fd, &ch, 1) != 1) break;
+            if (ch == '\n') return line;
+            line += ch;
+        }
+        return {};
+    }
+    bool WaitForWindowManager() {
+        const xcb_atom_t check = Atom(connection_, "_NET_SUPPORTING_WM_CHECK");
+        QDeadlineTimer deadline(kStartSeconds * 1000);
+        while (!deadline.hasExpired()) {
+            if (!WindowList(connection_, Root(), check, XCB_ATOM_WINDOW).empty()) return true;
+            if (::waitpid(openbox_, nullptr, WNOHANG) == openbox_) {
+                openbox_ = 0;
+                return false;
+            }
+            ::poll(nullptr, 0, 20);
+        }
+        return false;
+    }
+
+    pid_t xvfb_ = 0;
+    pid_t openbox_ = 0;
+    std::string display_;
+    xcb_connection_t* connection_ = nullptr;
+    std::string why_;
+    bool ready_ = false;
+};
+
+XSession* session = nullptr;
+
+// ---------------------------------------------------------------------------------------------
+// Asking the X server
+
+// Lets the program run until condition holds; false when it still does not after ten seconds.
+bool WaitUntil(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ::poll(nullptr, 0, 5);
+    }
+    return true;
+}
+
+std::vector<uint32_t> Stacking() {
+    xcb_connection_t* c = session->connection();
+    return WindowList(c, session->Root(), Atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+}
+
+// The window's place from the bottom of the stacking order; -1 while the window manager does not
+// manage it.
+int PlaceOf(const std::vector<uint32_t>& order, QWidget* window) {
+    const auto it = std::find(order.begin(), order.end(), static_cast<uint32_t>(window->winId()));
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+}
+
+// True once the window manager stacks upper above lower.
+bool StandsAbove(QWidget* upper, QWidget* lower) {
+    const std::vector<uint32_t> order = Stacking();
+    const int up = PlaceOf(order, upper);
+    const int down = PlaceOf(order, lower);
+    return up >= 0 && down >= 0 && up > down;
+}
+
+uint32_t TransientFor(QWidget* window) {
+    const std::vector<uint32_t> owner =
+        WindowList(session->connection(), static_cast<xcb_window_t>(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                   XCB_ATOM_WINDOW);
+    return owner.empty() ? 0 : owner.front();
+}
+
+#define REQUIRE_X()                                                                  \
+    do {                                                                             \
+        if (session == nullptr || !session->ready())                                 \
+            GTEST_SKIP() << (session != nullptr ? session->why() : "no X session");  \
+    } while (0)
+
+// Runs look once a modal window shows (inside its own event loop), then closes that window.
+void OnceModalShows(std::function<void(QWidget*)> look) {
+    QTimer::singleShot(0, [look] {
+        QWidget* modal = nullptr;
+        if (!WaitUntil([&] { return (modal = QApplication::activeModalWidget()) != nullptr; })) {
+            ADD_FAILURE() << "no modal window showed";
+            return;
+        }
+        look(modal);
+        modal->close();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(WindowStackingX11, TheSessionDialogAndABoxOpenAboveSetScores) {
+    REQUIRE_X();
+    WindowStacking stacking;
+    OpenWindow w;
+    QtMessageBoxes boxes(&stacking);
+    WriteSmallCourse(w.tc);
+    w.Open(MainLayout::Normal);
+    w.window->show();
+    w.Find<QPushButton>(Name("cmdEdit", 0))->click();
+    QPointer<SetSessionScoringDialog> scoring = w.window->findChild<SetSessionScoringDialog*>();
+    ASSERT_NE(scoring, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return StandsAbove(scoring, w.window.get()); }));
+
+    // A click on a session header opens the session dialog above the top-most scoring window,
+    // and it stays there when the scoring window is raised (as a click on it would).
+    bool dialogAbove = false;
+    bool dialogStaysAbove = false;
+    uint32_t dialogOwner = 0;
+    OnceModalShows([&](QWidget* dialog) {
+        dialogAbove = WaitUntil([&] { return StandsAbove(dialog, scoring); });
+        dialogOwner = TransientFor(dialog);
+        scoring->raise();
+        dialogStaysAbove = WaitUntil([&] { return StandsAbove(dialog, scoring); });
+    });
+    QLabel* header = w.Label(Name("lblSession", 0));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), header->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &release);
+    EXPECT_TRUE(dialogAbove);
+    EXPECT_TRUE(dialogStaysAbove);
+    EXPECT_EQ(dialogOwner, static_cast<uint32_t>(scoring->winId()));
+
+    // A message box shown while the scoring window is open.
+    bool boxAbove = false;
+    OnceModalShows([&](QWidget* box) { boxAbove = WaitUntil([&] { return StandsAbove(box, scoring); }); });
+    boxes.Show("Unable to store changes", "", MsgButtons::Ok, MsgIcon::None);
+    EXPECT_TRUE(boxAbove);
+    scoring->close();
+}
+
+TEST(WindowStackingX11, TheStartUpWarningOpensAboveTheProgressWindow) {
+    REQUIRE_X();
+    WindowStacking stacking;
+    QtMessageBoxes boxes(&stacking);
+    ProgressBarForm progress;
+    progress.ShowProgressMessage("Sorting Data");
+    progress.Show();
+    ASSERT_TRUE(WaitUntil([&] { return PlaceOf(Stacking(), progress.Window()) >= 0; }));
+
+    bool above = false;
+    OnceModalShows([&](QWidget* box) { above = WaitUntil([&] { return StandsAbove(box, progress.Window()); }); });
+    boxes.ShowWithTable("Warning! The student(s) below appear to be registered to multiple remotes.\r\n\r\n",
+                        "SrNo   StudentID          Registered Razaraz(s)             Affected Session(s)\r\n"
+                        "1         S1                  R1,R2                        01/15/2024",
+                        "Warning - Multiple clickers Registered with one Student", MsgButtons::Ok,
+                        MsgIcon::Exclamation);
+    EXPECT_TRUE(above);
+}
+
+}  // namespace
+}  // namespace velmora::test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as the build does) needs no X server.
+    std::unique_ptr<velmora::test::XSession> x;
+    if (!::testing::GTEST_FLAG(list_tests)) x = std::make_unique<velmora::test::XSession>();
+    if (x != nullptr && x->ready()) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    velmora::test::session = x.get();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    velmora::test::session = nullptr;
+    x.reset();  // the window manager and the X server end after the last window
+    return result;
+}
