@@ -1,9 +1,12 @@
 // The web registration sync over the 4000-student course: a quarter of the remotes unregistered,
 // a school-wide list (every student of the course among 50000 others) read from WebReg.dat, each
 // unregistered remote accepted automatically, then the check of every registered remote. Timed
-// once through the sync alone and once through the dialog (offscreen), which repaints as it goes.
+// through the sync alone for the first half of the students and for all of them (the check's
+// growth when the students double; the median of five checks), and once through the dialog
+// (offscreen), which repaints as it goes.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -12,6 +15,7 @@
 #include "core/Config.h"
 #include "core/Course.h"
 #include "core/Files.h"
+#include "core/Limits.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "core/Text.h"
@@ -22,6 +26,7 @@ namespace velmora::bench {
 namespace {
 
 constexpr int kOtherSchoolRows = 50000;
+constexpr int kCheckRounds = 5;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -59,32 +64,96 @@ int PrepareCourse(Course& course, const std::filesystem::path& list) {
     return static_cast<int>(dropped.size());
 }
 
-std::vector<BenchFigure> RunWebSync(BenchCommandContext& context) {
-    Course& course = context.course;
-    const std::filesystem::path list = context.folder / "WebReg.dat";
-    const int unregistered = PrepareCourse(course, list);
+struct SyncFigures {
+    int Unregistered = 0;
+    int Lookups = 0;
+    int Accepted = 0;
+    int Checked = 0;
+    double WalkSeconds = 0;
+    double CheckSeconds = 0;
+};
 
+// The sync alone: the walk with every match accepted automatically, then the check of every
+// registered remote. The registrations are put back afterwards.
+SyncFigures RunSync(Course& course, const std::filesystem::path& list) {
+    SyncFigures figures;
+    figures.Unregistered = PrepareCourse(course, list);
     WebSync sync(course);
     sync.LocalListPath = list;
     sync.Load();
     auto start = std::chrono::steady_clock::now();
     sync.StartWalk();
-    int lookups = 0;
-    double walkSeconds = 0;
     for (WebSyncStep step = sync.Next(); step != WebSyncStep::Done; step = sync.Next()) {
         if (step == WebSyncStep::Verify) {
-            ++lookups;
+            ++figures.Lookups;
             const std::vector<WebSyncCandidate> candidates = sync.FillRosterCandidates();
             if (sync.IsAutomaticAccept(candidates)) sync.AcceptWebRegistration(candidates.front().RosterIndex, sync.WebSyncRow);
         } else if (step == WebSyncStep::Confirming) {
-            walkSeconds = Seconds(start);
+            figures.WalkSeconds = Seconds(start);
             start = std::chrono::steady_clock::now();
         }
     }
-    const double checkSeconds = Seconds(start);
-    const int accepted = sync.WebUpdateCount;
-    const int checked = course.RegistrationCount;
+    const double firstCheck = Seconds(start);
+    // The check again (it changes nothing), for a median that a busy machine shakes less.
+    std::vector<double> checks{firstCheck};
+    for (int round = 1; round < kCheckRounds; ++round) {
+        start = std::chrono::steady_clock::now();
+        for (int k = 1; k <= course.RegistrationCount; ++k)
+            sync.FetchRegistrationsForRemote(course.Registrations[static_cast<std::size_t>(k)].RemoteID);
+        checks.push_back(Seconds(start));
+    }
+    std::sort(checks.begin(), checks.end());
+    figures.CheckSeconds = checks[checks.size() / 2];
+    figures.Accepted = sync.WebUpdateCount;
+    figures.Checked = course.RegistrationCount;
     sync.RestoreRegistrations();
+    return figures;
+}
+
+// The course with its first `students` gradebook rows only: the roster and the registrations
+// of those students, nothing of the others.
+Course FirstStudents(const Course& course, int students) {
+    Course part = course;
+    std::set<std::string> kept;
+    for (int g = 1; g <= kMaxStudents; ++g) {
+        StudentRec& row = part.Students[static_cast<std::size_t>(g)];
+        if (g <= students) kept.insert(UpperCase(Trim(row.StudentID)));
+        else row = StudentRec{};
+    }
+    part.StudentCount = std::min(students, course.StudentCount);
+    std::vector<RosterRec> roster(part.Roster.size());
+    int rosterCount = 0;
+    for (const RosterRec& entry : course.Roster)
+        if (kept.count(UpperCase(Trim(entry.StudentID))) != 0) roster[static_cast<std::size_t>(rosterCount++)] = entry;
+    part.Roster = std::move(roster);
+    part.RosterCount = rosterCount;
+    ReindexRoster(part);
+    int registrations = 0;
+    for (int i = 1; i <= course.RegistrationCount; ++i) {
+        const RegistrationRec& entry = course.Registrations[static_cast<std::size_t>(i)];
+        if (kept.count(UpperCase(Trim(entry.StudentID))) != 0)
+            part.Registrations[static_cast<std::size_t>(++registrations)] = entry;
+    }
+    for (int i = registrations + 1; i <= course.RegistrationCount; ++i)
+        part.Registrations[static_cast<std::size_t>(i)] = RegistrationRec{};
+    part.RegistrationCount = registrations;
+    ReindexRegistrations(part);
+    return part;
+}
+
+std::vector<BenchFigure> RunWebSync(BenchCommandContext& context) {
+    Course& course = context.course;
+    const std::filesystem::path list = context.folder / "WebReg.dat";
+    // Half the students first, then all of them: the check should take about twice as long.
+    Course half = FirstStudents(course, course.StudentCount / 2);
+    const SyncFigures halfFigures = RunSync(half, list);
+    const SyncFigures figures = RunSync(course, list);
+    const int unregistered = figures.Unregistered;
+    const int lookups = figures.Lookups;
+    const int accepted = figures.Accepted;
+    const int checked = figures.Checked;
+    const double walkSeconds = figures.WalkSeconds;
+    const double checkSeconds = figures.CheckSeconds;
 
     // The same sync through the dialog.
     if (QApplication::instance() == nullptr) {
@@ -113,6 +182,9 @@ std::vector<BenchFigure> RunWebSync(BenchCommandContext& context) {
             {"walk_s", walkSeconds},
             {"checked", static_cast<double>(checked)},
             {"check_s", checkSeconds},
+            {"half_checked", static_cast<double>(halfFigures.Checked)},
+            {"half_check_s", halfFigures.CheckSeconds},
+            {"check_growth", halfFigures.CheckSeconds > 0 ? checkSeconds / halfFigures.CheckSeconds : 0.0},
             {"dialog_s", dialogSeconds}};
 }
 

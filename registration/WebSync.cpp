@@ -114,6 +114,7 @@ void WebSync::ResetForWelcome() {
     OpenedConflictFile = false;
     GotFlatData = false;
     conflictLog_.clear();
+    rosterIndexed_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -323,15 +324,39 @@ void WebSync::ProcessWebMatches() {
     WriteRazarazCheckLog(block);
 }
 
+void WebSync::IndexRoster() {
+    rosterByLastName_.clear();
+    rosterByStudentId_.clear();
+    for (int r = 0; r < static_cast<int>(course_.Roster.size()); ++r) {
+        const RosterRec& entry = course_.Roster[static_cast<std::size_t>(r)];
+        // IsSameText compares trimmed texts without regard to case: equal keys, equal texts.
+        std::string last = UpperCase(TrimView(entry.LastName));
+        if (!last.empty()) rosterByLastName_[std::move(last)].push_back(r);
+        std::string id = UpperCase(TrimView(entry.StudentID));
+        if (!id.empty()) rosterByStudentId_[std::move(id)].push_back(r);
+    }
+    rosterIndexed_ = true;
+}
+
 bool WebSync::ScoreWebRegistration(int j) {
     const RosterRec& registration = WebRegistrations[static_cast<std::size_t>(j)];
+    if (!rosterIndexed_) IndexRoster();
     bool any = false;
-    for (RosterRec& entry : course_.Roster) {
-        const int score = MatchScore(entry, registration);
-        if (score <= 0) continue;
-        any = true;
-        entry.MatchScore = GetLarger(static_cast<int16_t>(score), entry.MatchScore);
-    }
+    // Every other roster entry scores 0 and is left as it is.
+    const auto scoreEntries = [&](const std::unordered_map<std::string, std::vector<int>>& index,
+                                  std::string_view text) {
+        const auto found = index.find(UpperCase(TrimView(text)));
+        if (found == index.end()) return;
+        for (const int r : found->second) {
+            RosterRec& entry = course_.Roster[static_cast<std::size_t>(r)];
+            const int score = MatchScore(entry, registration);
+            if (score <= 0) continue;
+            any = true;
+            entry.MatchScore = GetLarger(static_cast<int16_t>(score), entry.MatchScore);
+        }
+    };
+    scoreEntries(rosterByLastName_, registration.LastName);
+    scoreEntries(rosterByStudentId_, registration.StudentID);
     return any;
 }
 
@@ -427,6 +452,7 @@ bool WebSync::IsUnregisteredRow(int row) const {
 }
 
 void WebSync::StartWalk() {
+    rosterIndexed_ = false;
     WebSyncRow = -1;
     WebRegistrationCount = 0;
     WebUpdateCount = 0;

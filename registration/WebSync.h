@@ -127,6 +127,7 @@ private:
     std::string StartLookup();
     void CompleteLookup(std::string_view reply);
     void IndexSchoolList();
+    void IndexRoster();
 
     Course& course_;
     std::string webCode_;
@@ -147,6 +148,14 @@ private:
     };
     std::unordered_map<std::string, std::vector<SchoolRow>> schoolIndex_;
     bool schoolIndexed_ = false;
+
+    // The roster entries a registration can score against: a score above 0 needs an equal last
+    // name or an equal student ID, so only the entries under the registration's last name and
+    // under its student ID (trimmed and upper-cased; blank ones are never indexed) are scored.
+    // Built at the first scoring of a sync; the roster does not change while a sync runs.
+    std::unordered_map<std::string, std::vector<int>> rosterByLastName_;
+    std::unordered_map<std::string, std::vector<int>> rosterByStudentId_;
+    bool rosterIndexed_ = false;
 
     // For Cancel.
     std::vector<RegistrationRec> savedRegistrations_;

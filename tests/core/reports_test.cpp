@@ -14,7 +14,9 @@
 
 #include "core/Config.h"
 #include "core/CourseSystem.h"
+#include "core/Files.h"
 #include "core/Gradebook.h"
+#include "core/Limits.h"
 #include "core/Registrations.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportPages.h"
@@ -162,6 +164,31 @@ TEST_F(SmallCourse, APageThatCannotBeWrittenKeepsItsOldCopyAndTheRunGoesOn) {
     // The pages after it are written.
     EXPECT_TRUE(fs::exists(folder / "Reports" / "SessionSummary_3.html"));
     ExpectPage(folder / "Reports" / "StudentTermReport.html", "StudentTermReport.html");
+}
+
+// A session file grown past the cap since the course was loaded: the page workers read it while
+// the main thread records it as reported; it is reported once, and every other page is written.
+TEST_F(SmallCourse, ASessionGrownTooLargeIsReportedOnceAndTheOtherPagesAreWritten) {
+    const fs::path grown = folder / "SessionData" / t.course.SessionFiles[2];
+    fs::resize_file(grown, kMaxSessionFileBytes + 1);  // sparse: nothing is written to the disk
+    t.course.ReportStudentInfoMode = 0;
+    t.course.SessionThreads = 3;
+
+    WriteAllReports(t.course);
+
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    EXPECT_EQ(t.messages.shown[0].text, TooLargeMessage(grown, kMaxSessionFileBytes));
+    EXPECT_EQ(t.course.TooLargeReported.count(grown.string()), 1u);
+    ExpectPage(folder / "Reports" / "SessionSummary_1.html", "SessionSummary_1.html");
+    ExpectPage(folder / "Reports" / "SessionDetail_1.html", "SessionDetail_1.html");
+    EXPECT_TRUE(fs::exists(folder / "Reports" / "SessionDetail_3.html"));
+    EXPECT_TRUE(fs::exists(folder / "Reports" / "StudentTermReport.html"));
+    EXPECT_EQ(t.course.Session.Questions[1].Name, "Q1 Review");  // the last session stays loaded
+
+    // Reported once: the next run says nothing more about it.
+    t.messages.shown.clear();
+    WriteAllReports(t.course);
+    EXPECT_TRUE(t.messages.shown.empty());
 }
 
 TEST_F(SmallCourse, WithoutAReportsFolderNoPageOfItIsWritten) {
