@@ -167,21 +167,31 @@ TEST_F(SmallCourse, APageThatCannotBeWrittenKeepsItsOldCopyAndTheRunGoesOn) {
 }
 
 // A session file grown past the cap since the course was loaded: the page workers read it while
-// the main thread records it as reported; it is reported once, and every other page is written.
+// the main thread records it as reported; it is reported once, and the pages of every other
+// session come out as they did before. (A data race between the two, if any, shows under
+// ThreadSanitizer.)
 TEST_F(SmallCourse, ASessionGrownTooLargeIsReportedOnceAndTheOtherPagesAreWritten) {
-    const fs::path grown = folder / "SessionData" / t.course.SessionFiles[2];
-    fs::resize_file(grown, kMaxSessionFileBytes + 1);  // sparse: nothing is written to the disk
     t.course.ReportStudentInfoMode = 0;
     t.course.SessionThreads = 3;
+    WriteAllReports(t.course);
+    std::vector<std::string> before;
+    for (const char* page : {"SessionSummary_2.html", "SessionDetail_2.html", "SessionSummary_3.html",
+                             "SessionDetail_3.html"})
+        before.push_back(test::ReadBytes(folder / "Reports" / page));
 
+    const fs::path grown = folder / "SessionData" / t.course.SessionFiles[1];
+    fs::resize_file(grown, kMaxSessionFileBytes + 1);  // sparse: nothing is written to the disk
+    t.messages.shown.clear();
     WriteAllReports(t.course);
 
     ASSERT_EQ(t.messages.shown.size(), 1u);
     EXPECT_EQ(t.messages.shown[0].text, TooLargeMessage(grown, kMaxSessionFileBytes));
     EXPECT_EQ(t.course.TooLargeReported.count(grown.string()), 1u);
-    ExpectPage(folder / "Reports" / "SessionSummary_1.html", "SessionSummary_1.html");
-    ExpectPage(folder / "Reports" / "SessionDetail_1.html", "SessionDetail_1.html");
-    EXPECT_TRUE(fs::exists(folder / "Reports" / "SessionDetail_3.html"));
+    std::vector<std::string> after;
+    for (const char* page : {"SessionSummary_2.html", "SessionDetail_2.html", "SessionSummary_3.html",
+                             "SessionDetail_3.html"})
+        after.push_back(test::ReadBytes(folder / "Reports" / page));
+    EXPECT_TRUE(after == before);
     EXPECT_TRUE(fs::exists(folder / "Reports" / "StudentTermReport.html"));
     EXPECT_EQ(t.course.Session.Questions[1].Name, "Q1 Review");  // the last session stays loaded
 
