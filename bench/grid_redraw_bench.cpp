@@ -1,10 +1,13 @@
 // The main window's grid redraw, which runs on every scroll: paging through every session of
 // the loaded course in both layouts, once with the course's own session names and once with
 // 30-character names whose headers have to be wrapped and made smaller to show whole. Each
-// redraw is timed until the window is painted: the new texts set, then the event loop run until
-// the layout and the paint of what changed are done, as after a click on the scroll bar.
+// redraw is timed until the window is painted: the scroll bar moved, then the event loop run
+// until the layout and the paint of what changed are done and have reached the window system,
+// as after a click on the scroll bar.
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScrollBar>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,16 +35,23 @@ struct RedrawFigures {
     double PaintsPerRedraw = 0;
 };
 
-// Milliseconds per painted redraw over one pass through every page of sessions.
+// Milliseconds per painted redraw over one pass through every page of sessions, each page
+// reached through the session scroll bar as a click on it does.
 RedrawFigures TimeRedraws(MainWindow& window, const Course& course, PaintCounter& counter) {
     const int pages = std::max(1, course.SessionCount - 3);
+    auto* bar = window.findChild<QScrollBar*>(QStringLiteral("hscrlSession"));
     const long paintsBefore = counter.paints;
     const auto start = std::chrono::steady_clock::now();
     for (int page = 0; page < pages; ++page) {
-        window.SetPageNo(page);
-        window.UpdateTable();
+        if (bar != nullptr && bar->isEnabled()) {
+            bar->setValue(page);
+        } else {
+            window.SetPageNo(page);
+            window.UpdateTable();
+        }
         QApplication::sendPostedEvents();
         QApplication::processEvents();
+        QGuiApplication::sync();  // what was painted has reached the window system
     }
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     return {spent.count() / pages, static_cast<double>(counter.paints - paintsBefore) / pages};

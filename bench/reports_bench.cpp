@@ -4,6 +4,7 @@
 // run builds its pages on, measured in the same run: once writing every page anew, and
 // replacing them (the median of three), as running the command again does.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,13 @@ constexpr int kReplacingRounds = 3;
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU seconds of this process so far (all its threads).
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double Median(std::vector<double> values) {
@@ -82,12 +90,16 @@ std::vector<BenchFigure> RunReports(BenchCommandContext& context) {
     for (const FloorFile& page : pages) megabytes += static_cast<double>(page.Bytes.size()) / 1e6;
     RemovePages(context.folder);
     ::sync();
+    double cpu = CpuSeconds();
     const double floorFresh = WriteFloorSeconds(pages, floorFolder, threads);
+    const double floorCpu = CpuSeconds() - cpu;
     RemovePages(floorFolder);
     ::sync();
+    cpu = CpuSeconds();
     auto start = std::chrono::steady_clock::now();
     WriteAllReports(course);
     const double fresh = SecondsSince(start);
+    const double freshCpu = CpuSeconds() - cpu;
 
     std::vector<double> again, floorAgain;
     for (int round = 0; round < kReplacingRounds; ++round) {
@@ -111,7 +123,9 @@ std::vector<BenchFigure> RunReports(BenchCommandContext& context) {
             {"pages", static_cast<double>(pages.size())},
             {"pages_MB", megabytes},
             {"reports_s", fresh},
+            {"reports_cpu_s", freshCpu},
             {"floor_s", floorFresh},
+            {"floor_cpu_s", floorCpu},
             {"ratio", floorFresh > 0 ? fresh / floorFresh : 0.0},
             {"again_s", replacing},
             {"floor_again_s", floorReplacing},

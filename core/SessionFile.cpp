@@ -210,9 +210,13 @@ void ReadVoteOwners(const LineFields& f, const RemoteOwners& owners, std::string
 // The answer groups a vote line holds (at least one: a line without any is never read).
 int VoteLineGroups(const LineFields& f) { return (f.Last() - kFirstGroupField - 1) / kGroupWidth + 1; }
 
+// What a read keeps of each answer group: all of it, or its two answer codes only.
+enum class AnswerFields { All, Codes };
+
 // One vote line into record r. Returns the number of question groups the line holds
 // (0: the line is skipped and r is not touched).
-int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields& f, int r) {
+int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields& f, int r,
+                  AnswerFields kept) {
     if (f.Last() < kFirstGroupField + 1) return 0;
     const int groups = VoteLineGroups(f);
 
@@ -225,8 +229,9 @@ int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields
     std::vector<VoteAnswer>& answers = rec.Answers;
     answers.clear();
     answers.reserve(static_cast<size_t>(s.QuestionCount) + 1);
+    const bool numbers = kept == AnswerFields::All;
     VoteAnswer total;
-    ReadFieldNumber(f[2], total.Score);
+    if (numbers) ReadFieldNumber(f[2], total.Score);
     answers.push_back(total);
 
     const int stored = std::min(groups, s.QuestionCount);
@@ -234,11 +239,13 @@ int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields
         const int c = kFirstGroupField + kGroupWidth * (n - 1);
         VoteAnswer a;
         a.Response = GetAnswerCode(f[c]);
-        ReadFieldNumber(f[c + 1], a.Score);
-        ReadFieldNumber(f[c + 2], a.FinalAnswerTime);
-        ReadFieldInt16(f[c + 3], a.Attempts);
         a.FirstResponse = GetAnswerCode(f[c + 4]);
-        ReadFieldNumber(f[c + 5], a.Time);
+        if (numbers) {
+            ReadFieldNumber(f[c + 1], a.Score);
+            ReadFieldNumber(f[c + 2], a.FinalAnswerTime);
+            ReadFieldInt16(f[c + 3], a.Attempts);
+            ReadFieldNumber(f[c + 5], a.Time);
+        }
         answers.push_back(a);
     }
     answers.resize(static_cast<size_t>(s.QuestionCount) + 1);  // the groups the line lacks
@@ -407,18 +414,27 @@ void ReadVoteLines(LoadedSession& s, LineReader& lines, LineFields& f, Read read
     }
 }
 
-}  // namespace
-
-void ReadSessionText(LoadedSession& s, std::string_view text, const RemoteOwners& owners) {
+void ReadSessionFields(LoadedSession& s, std::string_view text, const RemoteOwners& owners,
+                       AnswerFields kept) {
     ClearLoadedSession(s);
     LineReader lines(text);
     LineFields f;
     if (ReadSessionHeader(s, lines, f)) {
         ReadVoteLines(s, lines, f, [&](const LineFields& fields) {
-            return ParseVoteLine(s, owners, fields, s.VoteRecCount + 1) > 0;
+            return ParseVoteLine(s, owners, fields, s.VoteRecCount + 1, kept) > 0;
         });
     }
     TrimQuestionTexts(s);
+}
+
+}  // namespace
+
+void ReadSessionText(LoadedSession& s, std::string_view text, const RemoteOwners& owners) {
+    ReadSessionFields(s, text, owners, AnswerFields::All);
+}
+
+void ReadSessionAnswers(LoadedSession& s, std::string_view text, const RemoteOwners& owners) {
+    ReadSessionFields(s, text, owners, AnswerFields::Codes);
 }
 
 void ReadSessionTotals(LoadedSession& s, std::string_view text, const RemoteOwners& owners,

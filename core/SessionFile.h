@@ -33,6 +33,9 @@ using VoteTotalSink =
     std::function<void(const std::string& studentId, const std::string& remoteId, double total)>;
 void ReadSessionTotals(LoadedSession& session, std::string_view text, const RemoteOwners& owners,
                        int16_t participationRule, const VoteTotalSink& onVote);
+// Reads a session as ReadSessionText does, keeping of each answer group only its two answer
+// codes (its points, times and attempts stay 0): all that scoring and the report pages look at.
+void ReadSessionAnswers(LoadedSession& session, std::string_view text, const RemoteOwners& owners);
 // Puts a session's tables back to empty, as a read that finds no file leaves them.
 void ClearSession(LoadedSession& session);
 

@@ -42,6 +42,11 @@ struct PageWorker {
     TextBuffer Buffer;  // the session file as read
     std::string Page;   // the page being built: its room is kept for the next page
     RecordedMessages Messages;
+
+    // Room for the largest file at once, so that the buffer is never grown (and copied) later.
+    void Prepare(std::size_t largestFile) {
+        if (Buffer.empty() && Buffer.capacity() < largestFile + 1) Buffer.reserve(largestFile + 1);
+    }
 };
 
 // What the pages of one session leave for the main thread.
@@ -59,11 +64,9 @@ constexpr unsigned long long kPageWorkerBaseBytes = 1024 * 1024;
 // Sessions started ahead of the one the main thread follows, per worker.
 constexpr int kPagesAheadPerThread = 2;
 
-int PageThreads(const Course& course, const std::vector<std::filesystem::path>& sessionFiles) {
+int PageThreads(const Course& course, std::size_t largestFile) {
     if (course.SessionThreads > 0) return course.SessionThreads;
-    const unsigned long long perWorker =
-        LargestFileBytes(sessionFiles, kMaxSessionFileBytes) * kPageWorkerBytesPerFileByte +
-        kPageWorkerBaseBytes;
+    const unsigned long long perWorker = largestFile * kPageWorkerBytesPerFileByte + kPageWorkerBaseBytes;
     return PoolThreadsFor(PoolWork::Compute, DefaultPoolThreads(), perWorker,
                           WorkerMemoryBudget(AvailableMemoryBytes()));
 }
@@ -81,7 +84,8 @@ void WriteSessionPages(ReportRun& run) {
 
     std::vector<std::filesystem::path> paths;
     for (int s = 1; s <= sessions; ++s) paths.push_back(run.SessionFile(s));
-    const int threads = PageThreads(course, paths);
+    const std::size_t largestFile = LargestFileBytes(paths, kMaxSessionFileBytes);
+    const int threads = PageThreads(course, largestFile);
     const RemoteOwnerTable owners(course);
     const int16_t rule = ParticipationRule(course);
     const ReportRun& pages = run;  // the workers only read the run
@@ -91,13 +95,19 @@ void WriteSessionPages(ReportRun& run) {
         SessionPagesDone done;
         worker.Messages.shown.clear();
         try {
+            worker.Prepare(largestFile);
             std::size_t size = 0;
             done.Status = ReadFileInto(paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes,
                                        worker.Buffer, size);
-            if (done.Status == ReadStatus::Ok)
-                ReadSessionText(worker.Session, std::string_view(worker.Buffer.data(), size), owners);
-            else
+            const std::string_view text(worker.Buffer.data(), done.Status == ReadStatus::Ok ? size : 0);
+            // The pages show each student's answers; only the session left loaded at the end
+            // is read whole.
+            if (done.Status != ReadStatus::Ok)
                 ClearSession(worker.Session);
+            else if (s == sessions)
+                ReadSessionText(worker.Session, text, owners);
+            else
+                ReadSessionAnswers(worker.Session, text, owners);
             ComputeSessionScores(worker.Session, rule);
             done.figures = SessionFigures::Of(worker.Session);
             WriteSessionSummaryPage(pages, worker.Session, s, &worker.Messages, &worker.Page);
@@ -206,7 +216,7 @@ int SessionPageThreads(const Course& course) {
     std::vector<std::filesystem::path> files;
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     for (int s = 1; s <= sessions; ++s) files.push_back(folder / course.SessionFiles[static_cast<std::size_t>(s)]);
-    return PageThreads(course, files);
+    return PageThreads(course, LargestFileBytes(files, kMaxSessionFileBytes));
 }
 
 void WriteAllReports(Course& course) {
