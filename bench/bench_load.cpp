@@ -450,17 +450,19 @@ int RunGivenCourse(const BenchOptions& options) {
         run();
         return CpuSeconds() - cpu;
     };
-    std::vector<double> load, loadCpu, rewrite, rewriteCpu, parse1, parse1Cpu, parseN, rewriteN;
+    std::vector<double> load, loadCpu, rewrite, rewriteCpu, parse1, parse1Cpu, parseN, parseNCpu, rewriteN;
     long peakKb = 0;         // of the loader's rounds
     long peakLoadKb = 0;     // of their loads alone
     long peakRewriteKb = 0;  // of their rewrites alone
     for (int round = 0; round < options.Rounds; ++round) {
         parse1.push_back(velmora::bench::ParseFloorSeconds(files, 1));
         parse1Cpu.push_back(cpuOf([&] { velmora::bench::ParseFloorSeconds(files, 1); }));
+        double cpu = CpuSeconds();
         parseN.push_back(velmora::bench::ParseFloorSeconds(files, floorThreads));
+        parseNCpu.push_back(CpuSeconds() - cpu);
 
         ResetPeak();
-        double cpu = CpuSeconds();
+        cpu = CpuSeconds();
         auto start = std::chrono::steady_clock::now();
         velmora::LoadSessionData(*course);
         load.push_back(SecondsSince(start));
@@ -491,14 +493,14 @@ int RunGivenCourse(const BenchOptions& options) {
                 "rewrite_s=%.3f peak_mb=%.1f peak_load_mb=%.1f peak_rewrite_mb=%.1f load_first_s=%.3f "
                 "load_cpu_s=%.3f "
                 "rewrite_cpu_s=%.3f floor_threads=%d floor_writers=%d floor_load_1_s=%.3f "
-                "floor_load_1_cpu_s=%.3f floor_load_n_s=%.3f floor_rewrite_n_s=%.3f "
+                "floor_load_1_cpu_s=%.3f floor_load_n_s=%.3f floor_load_n_cpu_s=%.3f floor_rewrite_n_s=%.3f "
                 "load_to_floor=%.2f rewrite_to_floor=%.2f messages=%d\n",
                 course->SessionCount, course->StudentCount, megabytes, threads, writers,
                 options.Rounds, loadS, rewriteS, static_cast<double>(peakKb) / 1024.0,
                 static_cast<double>(peakLoadKb) / 1024.0, static_cast<double>(peakRewriteKb) / 1024.0,
                 load[0], Median(loadCpu),
                 Median(rewriteCpu), floorThreads, floorWriters, Median(parse1), Median(parse1Cpu),
-                floorLoad, floorRewrite, floorLoad > 0 ? loadS / floorLoad : 0.0,
+                floorLoad, Median(parseNCpu), floorRewrite, floorLoad > 0 ? loadS / floorLoad : 0.0,
                 floorRewrite > 0 ? rewriteS / floorRewrite : 0.0, messages.shown);
     if (messages.shown > 0) std::printf("first message: %s\n", messages.first.c_str());
     return 0;
@@ -507,6 +509,7 @@ int RunGivenCourse(const BenchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmora::LimitRetainedMemory();  // as the program does
     BenchOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,

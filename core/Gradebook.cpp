@@ -1,7 +1,9 @@
 #include "core/Gradebook.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -313,6 +315,81 @@ struct SessionWorker {
     }
 };
 
+// Session tables shared by the workers of a rewrite: a worker holds a set only while it reads,
+// scores and writes its session into its buffer, not while the file goes to the disk, so that
+// the writers a disk wants (more than the cores) do not each hold a session's tables. Each set
+// is reused from one session to the next.
+class SharedTables {
+public:
+    explicit SharedTables(int count) {
+        for (int i = 0; i < std::max(count, 1); ++i) free_.push_back(std::make_unique<LoadedSession>());
+    }
+    // A set held until the lease ends (also by an exception); a set taken away from it (the
+    // last session's) is replaced by a fresh one.
+    class Lease {
+    public:
+        explicit Lease(SharedTables& shared) : shared_(shared), tables(shared.Take()) {}
+        ~Lease() { shared_.Give(std::move(tables)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+    private:
+        SharedTables& shared_;
+
+    public:
+        std::unique_ptr<LoadedSession> tables;
+    };
+
+private:
+    std::unique_ptr<LoadedSession> Take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        returned_.wait(lock, [this] { return !free_.empty(); });
+        std::unique_ptr<LoadedSession> tables = std::move(free_.back());
+        free_.pop_back();
+        return tables;
+    }
+    void Give(std::unique_ptr<LoadedSession> tables) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            free_.push_back(tables ? std::move(tables) : std::make_unique<LoadedSession>());
+        }
+        returned_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<LoadedSession>> free_;
+};
+
+// The sets of tables a rewrite shares among its writers: most of the cores, so that the others
+// are left to copy the files' bytes to the disk; never more than the writers.
+int SharedTableCount(int writers) {
+    const int cores = DefaultPoolThreads();
+    return std::clamp(cores - cores / 4, 1, std::max(writers, 1));
+}
+
+// Vote lists the merge hands back for the workers to fill again, so that a load does not take
+// fresh memory for every session.
+class VoteLists {
+public:
+    std::vector<SessionVote> Take() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.empty()) return {};
+        std::vector<SessionVote> list = std::move(free_.back());
+        free_.pop_back();
+        list.clear();
+        return list;
+    }
+    void Give(std::vector<SessionVote>&& list) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(list));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<SessionVote>> free_;
+};
+
 // One session as a worker left it for loading: the read, and what the gradebook takes of it.
 struct LoadedSessionFile {
     ReadStatus Status = ReadStatus::Missing;
@@ -415,8 +492,10 @@ void LoadSessionData(Course& course) {
     const std::vector<std::filesystem::path>& paths = plan.Paths;
     const RemoteOwnerTable owners(course);
     const int16_t rule = ParticipationRule(course);
+    auto lists = std::make_unique<VoteLists>();
     const auto work = [&](int index, SessionWorker& worker) {
         LoadedSessionFile file;
+        file.Votes = lists->Take();
         LoadedSession& session = worker.Session;
         worker.Prepare(plan);
         const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
@@ -458,14 +537,17 @@ void LoadSessionData(Course& course) {
         ReportReadStatus(course, paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes,
                          file.Status);
         if (file.Tables) course.Session = std::move(*file.Tables);
-        if (!file.HasSession) return;
-        const int k = ++course.SessionCount;
-        course.SessionFiles[k] = name;
-        course.SessionNames[k] = file.Name;
-        MergeVotes(course, k, file.Votes, state);
+        if (file.HasSession) {
+            const int k = ++course.SessionCount;
+            course.SessionFiles[k] = name;
+            course.SessionNames[k] = file.Name;
+            MergeVotes(course, k, file.Votes, state);
+        }
+        lists->Give(std::move(file.Votes));
     };
     RunInOrder<SessionWorker, LoadedSessionFile>(count, plan.Threads,
                                                  plan.Threads * kItemsAheadPerThread, work, take);
+    lists.reset();
     ReleaseWorkerMemory();
 
     DrawBar(course, count, count);
@@ -623,27 +705,35 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
     const int16_t rule = ParticipationRule(course);
     const std::filesystem::path root = course.CoursePath;
     std::vector<std::pair<std::size_t, RewrittenSession>> failures;
+    auto tables = std::make_unique<SharedTables>(SharedTableCount(plan.Threads));
     const auto work = [&](int index, SessionWorker& worker) {
         RewrittenSession done;
-        LoadedSession& session = worker.Session;
         worker.Prepare(plan);
         const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
-        done.Status = ReadAndScore(path, session, worker.Buffer, owners, rule);
-        if (session.QuestionCount <= 0) {
-            // The file could not be read again: writing the empty tables would wipe it.
-            done.Result = RewrittenSession::Outcome::NotRead;
-        } else if (session.CutShort) {
-            done.Result = RewrittenSession::Outcome::CutShort;
-        } else {
-            // The bytes read are in the tables now: the buffer takes the new content.
-            worker.Buffer.clear();
-            if (rewrite.Option.deletion != nullptr) PrepareVoteDeletion(session, *rewrite.Option.deletion);
-            AppendSessionFileText(worker.Buffer, session, owners, rewrite.Option);
+        bool write = false;
+        {
+            SharedTables::Lease lease(*tables);
+            LoadedSession& session = *lease.tables;
+            done.Status = ReadAndScore(path, session, worker.Buffer, owners, rule);
+            if (session.QuestionCount <= 0) {
+                // The file could not be read again: writing the empty tables would wipe it.
+                done.Result = RewrittenSession::Outcome::NotRead;
+            } else if (session.CutShort) {
+                done.Result = RewrittenSession::Outcome::CutShort;
+            } else {
+                // The bytes read are in the tables now: the buffer takes the new content.
+                worker.Buffer.clear();
+                if (rewrite.Option.deletion != nullptr) PrepareVoteDeletion(session, *rewrite.Option.deletion);
+                AppendSessionFileText(worker.Buffer, session, owners, rewrite.Option);
+                write = true;
+            }
+            // The last session's tables go as they are.
+            if (index == count - 1) done.Tables = std::move(lease.tables);
+        }
+        if (write) {
             done.Write = WriteFileSafely(root, path, worker.Buffer);
             if (done.Write != WriteStatus::Ok) done.Result = RewrittenSession::Outcome::WriteFailed;
         }
-        // The last session is the worker's last: its tables go as they are.
-        if (index == count - 1) done.Tables = std::make_unique<LoadedSession>(std::move(session));
         return done;
     };
     const auto take = [&](int index, RewrittenSession& done) {
@@ -657,6 +747,7 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
     };
     RunInOrder<SessionWorker, RewrittenSession>(count, plan.Threads,
                                                 plan.Threads * kItemsAheadPerThread, work, take);
+    tables.reset();
     ReleaseWorkerMemory();
 
     // Every session not written, in session order, after the message of a file too large to

@@ -100,6 +100,14 @@ void ReleaseWorkerMemory() {
 #endif
 }
 
+void LimitRetainedMemory() {
+#ifdef __GLIBC__
+    constexpr int kRetainedBytes = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kRetainedBytes);
+    mallopt(M_TRIM_THRESHOLD, kRetainedBytes);
+#endif
+}
+
 std::size_t LargestFileBytes(const std::vector<std::filesystem::path>& files,
                              unsigned long long maxBytes) {
     std::size_t largest = 0;

@@ -45,6 +45,12 @@ int PoolThreadsFor(PoolWork work, int cores, unsigned long long perWorkerBytes,
 // worker thread allocates from an arena of its own, which otherwise keeps the freed tables
 // of its sessions resident long after the thread has ended.
 void ReleaseWorkerMemory();
+// Sets the allocator, once at program start, to give blocks of a megabyte or more back to the
+// system as soon as they are freed, and the free end of every thread's arena once it passes a
+// megabyte. The allocator otherwise raises both limits as it sees large blocks freed (a
+// session's tables, a file), so that after a few loads and rewrites each worker's arena keeps
+// megabytes that ReleaseWorkerMemory cannot reach.
+void LimitRetainedMemory();
 
 // The size of the largest of files, leaving out those larger than maxBytes (never read) and
 // those that cannot be looked at.
