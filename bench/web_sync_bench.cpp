@@ -2,12 +2,13 @@
 // a school-wide list (every student of the course among 50000 others) read from WebReg.dat, each
 // unregistered remote accepted automatically, then the check of every registered remote. Timed
 // through the sync alone for the first half of the students and for all of them (the check's
-// growth when the students double; the median of five checks), and once through the dialog
-// (offscreen), which repaints as it goes.
+// growth when the students double), and once through the dialog (offscreen), which repaints as
+// it goes.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <set>
 
@@ -26,7 +27,7 @@ namespace velmora::bench {
 namespace {
 
 constexpr int kOtherSchoolRows = 50000;
-constexpr int kCheckRounds = 5;
+constexpr int kCheckRounds = 21;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -73,41 +74,45 @@ struct SyncFigures {
     double CheckSeconds = 0;
 };
 
-// The sync alone: the walk with every match accepted automatically, then the check of every
-// registered remote. The registrations are put back afterwards.
-SyncFigures RunSync(Course& course, const std::filesystem::path& list) {
-    SyncFigures figures;
-    figures.Unregistered = PrepareCourse(course, list);
-    WebSync sync(course);
+// The sync alone: the walk with every match accepted automatically, up to the check of every
+// registered remote, timed once as the walk runs it. The sync stays for more checks; its
+// registrations are put back by the caller.
+struct SyncRun {
+    std::unique_ptr<WebSync> Sync;
+    SyncFigures Figures;
+};
+
+SyncRun Walk(Course& course, const std::filesystem::path& list) {
+    SyncRun run;
+    run.Figures.Unregistered = PrepareCourse(course, list);
+    run.Sync = std::make_unique<WebSync>(course);
+    WebSync& sync = *run.Sync;
     sync.LocalListPath = list;
     sync.Load();
     auto start = std::chrono::steady_clock::now();
     sync.StartWalk();
     for (WebSyncStep step = sync.Next(); step != WebSyncStep::Done; step = sync.Next()) {
         if (step == WebSyncStep::Verify) {
-            ++figures.Lookups;
+            ++run.Figures.Lookups;
             const std::vector<WebSyncCandidate> candidates = sync.FillRosterCandidates();
             if (sync.IsAutomaticAccept(candidates)) sync.AcceptWebRegistration(candidates.front().RosterIndex, sync.WebSyncRow);
         } else if (step == WebSyncStep::Confirming) {
-            figures.WalkSeconds = Seconds(start);
+            run.Figures.WalkSeconds = Seconds(start);
             start = std::chrono::steady_clock::now();
         }
     }
-    const double firstCheck = Seconds(start);
-    // The check again (it changes nothing), for a median that a busy machine shakes less.
-    std::vector<double> checks{firstCheck};
-    for (int round = 1; round < kCheckRounds; ++round) {
-        start = std::chrono::steady_clock::now();
-        for (int k = 1; k <= course.RegistrationCount; ++k)
-            sync.FetchRegistrationsForRemote(course.Registrations[static_cast<std::size_t>(k)].RemoteID);
-        checks.push_back(Seconds(start));
-    }
-    std::sort(checks.begin(), checks.end());
-    figures.CheckSeconds = checks[checks.size() / 2];
-    figures.Accepted = sync.WebUpdateCount;
-    figures.Checked = course.RegistrationCount;
-    sync.RestoreRegistrations();
-    return figures;
+    run.Figures.CheckSeconds = Seconds(start);
+    run.Figures.Accepted = sync.WebUpdateCount;
+    run.Figures.Checked = course.RegistrationCount;
+    return run;
+}
+
+// The check of every registered remote once more (it changes nothing).
+double CheckAgain(WebSync& sync, const Course& course) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 1; k <= course.RegistrationCount; ++k)
+        sync.FetchRegistrationsForRemote(course.Registrations[static_cast<std::size_t>(k)].RemoteID);
+    return Seconds(start);
 }
 
 // The course with its first `students` gradebook rows only: the roster and the registrations
@@ -144,10 +149,21 @@ Course FirstStudents(const Course& course, int students) {
 std::vector<BenchFigure> RunWebSync(BenchCommandContext& context) {
     Course& course = context.course;
     const std::filesystem::path list = context.folder / "WebReg.dat";
-    // Half the students first, then all of them: the check should take about twice as long.
+    // Half the students, and all of them: the check should take about twice as long. The two
+    // checks are timed in turns, 21 times each, and the fastest of each counts: the one least
+    // disturbed by whatever else the machine runs (a check takes a few milliseconds, less than
+    // one time slice of another process).
     Course half = FirstStudents(course, course.StudentCount / 2);
-    const SyncFigures halfFigures = RunSync(half, list);
-    const SyncFigures figures = RunSync(course, list);
+    SyncRun halfRun = Walk(half, context.folder / "WebRegHalf.dat");
+    SyncRun fullRun = Walk(course, list);
+    for (int round = 1; round < kCheckRounds; ++round) {
+        halfRun.Figures.CheckSeconds = std::min(halfRun.Figures.CheckSeconds, CheckAgain(*halfRun.Sync, half));
+        fullRun.Figures.CheckSeconds = std::min(fullRun.Figures.CheckSeconds, CheckAgain(*fullRun.Sync, course));
+    }
+    halfRun.Sync->RestoreRegistrations();
+    fullRun.Sync->RestoreRegistrations();
+    const SyncFigures& halfFigures = halfRun.Figures;
+    const SyncFigures& figures = fullRun.Figures;
     const int unregistered = figures.Unregistered;
     const int lookups = figures.Lookups;
     const int accepted = figures.Accepted;

@@ -295,7 +295,16 @@ std::string WebSync::ReadTextFile(const std::filesystem::path& path) const {
 // Matching
 
 void WebSync::ProcessWebMatches() {
-    for (RosterRec& entry : course_.Roster) entry.MatchScore = 0;
+    // Every score back to 0: all of them at the first lookup of a sync, afterwards the ones the
+    // scoring since then has set (nothing else sets a score).
+    if (!rosterIndexed_) IndexRoster();
+    if (scoresTracked_) {
+        for (const int r : scoredEntries_) course_.Roster[static_cast<std::size_t>(r)].MatchScore = 0;
+    } else {
+        for (RosterRec& entry : course_.Roster) entry.MatchScore = 0;
+        scoresTracked_ = true;
+    }
+    scoredEntries_.clear();
     if (WebRegistrationCount > kWebMatchLimit) WebRegistrationCount = kWebMatchLimit;
 
     int matched = 0;
@@ -327,6 +336,8 @@ void WebSync::ProcessWebMatches() {
 void WebSync::IndexRoster() {
     rosterByLastName_.clear();
     rosterByStudentId_.clear();
+    scoredEntries_.clear();
+    scoresTracked_ = false;
     for (int r = 0; r < static_cast<int>(course_.Roster.size()); ++r) {
         const RosterRec& entry = course_.Roster[static_cast<std::size_t>(r)];
         // IsSameText compares trimmed texts without regard to case: equal keys, equal texts.
@@ -352,6 +363,7 @@ bool WebSync::ScoreWebRegistration(int j) {
             const int score = MatchScore(entry, registration);
             if (score <= 0) continue;
             any = true;
+            if (entry.MatchScore <= 0) scoredEntries_.push_back(r);
             entry.MatchScore = GetLarger(static_cast<int16_t>(score), entry.MatchScore);
         }
     };

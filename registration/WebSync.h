@@ -156,6 +156,10 @@ private:
     std::unordered_map<std::string, std::vector<int>> rosterByLastName_;
     std::unordered_map<std::string, std::vector<int>> rosterByStudentId_;
     bool rosterIndexed_ = false;
+    // The roster entries given a score since every score was last cleared: once every score has
+    // been cleared in a sync (scoresTracked_), only these need clearing before the next lookup.
+    std::vector<int> scoredEntries_;
+    bool scoresTracked_ = false;
 
     // For Cancel.
     std::vector<RegistrationRec> savedRegistrations_;
