@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "core/Course.h"
+#include "core/PoolSize.h"
 #include "core/Startup.h"
 #include "core/ui/CourseListDialog.h"
 #include "core/ui/ProgressBarForm.h"
@@ -22,6 +23,7 @@
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    LimitRetainedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramName));
 

@@ -2,13 +2,16 @@
 // gradebook and rewriting every session file. Each course runs in a child process of its own, so
 // the peak memory figure belongs to that course alone.
 //
-//   velmora_bench [--threads N]                 the synthetic courses, then the further commands
+//   velmora_bench [--threads N] [--command NAME]
+//                                               the synthetic courses, then the further commands
+//                                               (with --command only that one, on the largest
+//                                               course only)
 //   velmora_bench --course DIR [--threads N] [--rounds R]
 //                                               loads and rewrites DIR (R times, medians; the
 //                                               first load apart as load_first_s) and prints one
-//                                               line of key=value figures, with the floors of a
-//                                               minimal parser (bench/ParseFloor.h) measured in
-//                                               the same run
+//                                               line of key=value figures, with the load and
+//                                               rewrite floors (bench/ParseFloor.h) measured in
+//                                               the same run and the ratios to them
 // --threads N forces the worker pool of loading and rewriting to N threads (1: sequential).
 //
 // Exits non-zero only when something fails (a course cannot be written, a child crashes); slow
@@ -38,6 +41,7 @@
 #include "core/Gradebook.h"
 #include "core/GradebookView.h"
 #include "core/OrderedPool.h"
+#include "core/PoolSize.h"
 #include "core/Registrations.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
@@ -202,6 +206,9 @@ void RunCommandOnCopy(const velmora::bench::BenchCommandEntry& command, const ch
                     ec.message().c_str());
         return;
     }
+    // The copy reaches the disk before the command starts, so that its writing back does not
+    // slow down what the command times.
+    ::sync();
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -238,7 +245,8 @@ void RunCommandOnCopy(const velmora::bench::BenchCommandEntry& command, const ch
     fs::remove_all(copy, ec);
 }
 
-BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads) {
+BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads,
+                    const std::string& only) {
     BenchResult result;
     velmora::tools::CourseGeneratorOptions options;
     options.Folder = folder;
@@ -292,8 +300,10 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads)
 
     // The further commands, on the largest course only; each prints its own line.
     if (bench.Students == 4000) {
-        for (const velmora::bench::BenchCommandEntry& command : velmora::bench::BenchCommands())
+        for (const velmora::bench::BenchCommandEntry& command : velmora::bench::BenchCommands()) {
+            if (!only.empty() && only != command.Name) continue;
             RunCommandOnCopy(command, bench.Label, *course, folder, result.LoadSeconds);
+        }
     }
 
     result.Messages = messages.shown;
@@ -302,7 +312,7 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads)
 }
 
 // Runs one case in a child process; false when the child failed.
-bool RunInChild(const BenchCase& bench, int threads, BenchResult& result) {
+bool RunInChild(const BenchCase& bench, int threads, const std::string& only, BenchResult& result) {
     int fds[2];
     if (pipe(fds) != 0) {
         std::perror("pipe");
@@ -321,7 +331,7 @@ bool RunInChild(const BenchCase& bench, int threads, BenchResult& result) {
                                 ("velmora-bench-" + std::to_string(getpid()) + "-" + bench.Label);
         try {
             fs::remove_all(folder);
-            child = RunCase(bench, folder, threads);
+            child = RunCase(bench, folder, threads, only);
         } catch (const std::exception& e) {
             child.Failed = 1;
             CopyText(child.Error, sizeof child.Error, e.what());
@@ -366,6 +376,7 @@ struct BenchOptions {
     fs::path Course;  // empty: the synthetic courses
     int Threads = 0;  // 0: one per core
     int Rounds = 1;
+    std::string Command;  // only this further command, on the largest course only
 };
 
 bool ParsePositive(std::string_view text, int& value) {
@@ -384,6 +395,8 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options) {
             if (!ParsePositive(value, options.Threads)) return false;
         } else if (arg == "--rounds") {
             if (!ParsePositive(value, options.Rounds)) return false;
+        } else if (arg == "--command") {
+            options.Command = std::string(value);
         } else {
             return false;
         }
@@ -413,8 +426,10 @@ int RunGivenCourse(const BenchOptions& options) {
     velmora::LoadRemoteIDFile(*course, course->CourseFile("SessionData/RemoteID.csv"));
     velmora::SelectCourseSystem(*course, velmora::GetConfigValue(*course, "CMS", "General"));
 
-    const int threads = velmora::SessionPoolThreads(*course);
+    const int threads = velmora::SessionPoolThreads(*course, velmora::PoolWork::Compute);
+    const int writers = velmora::SessionPoolThreads(*course, velmora::PoolWork::Write);
     const int floorThreads = threads > 1 ? threads : velmora::DefaultPoolThreads();
+    const int floorWriters = writers > 1 ? writers : velmora::DefaultPoolThreads();
     std::vector<fs::path> files;
     double megabytes = 0;
     const fs::path sessionData = course->CourseFile("SessionData");
@@ -424,6 +439,8 @@ int RunGivenCourse(const BenchOptions& options) {
         megabytes += static_cast<double>(fs::file_size(files.back(), ec)) / 1e6;
     }
     const fs::path floorFolder = options.Course / ".velmora-bench-floor";
+    // The floor replaces files, as the rewrite does: they are there before the first round.
+    velmora::bench::RewriteFloorSeconds(files, floorFolder, floorWriters);
 
     // The floors run in this process, between the loader's own rounds: a child process would
     // leave every page of this one to be copied on its next write, slowing the loader down. The
@@ -433,39 +450,58 @@ int RunGivenCourse(const BenchOptions& options) {
         run();
         return CpuSeconds() - cpu;
     };
-    std::vector<double> load, loadCpu, rewrite, parse1, parse1Cpu, parseN, rewrite1, rewriteN;
-    long peakKb = 0;  // of the loader's rounds
+    std::vector<double> load, loadCpu, rewrite, rewriteCpu, parse1, parse1Cpu, parseN, parseNCpu, rewriteN;
+    long peakKb = 0;         // of the loader's rounds
+    long peakLoadKb = 0;     // of their loads alone
+    long peakRewriteKb = 0;  // of their rewrites alone
     for (int round = 0; round < options.Rounds; ++round) {
         parse1.push_back(velmora::bench::ParseFloorSeconds(files, 1));
         parse1Cpu.push_back(cpuOf([&] { velmora::bench::ParseFloorSeconds(files, 1); }));
+        double cpu = CpuSeconds();
         parseN.push_back(velmora::bench::ParseFloorSeconds(files, floorThreads));
+        parseNCpu.push_back(CpuSeconds() - cpu);
 
         ResetPeak();
-        const double cpu = CpuSeconds();
+        cpu = CpuSeconds();
         auto start = std::chrono::steady_clock::now();
         velmora::LoadSessionData(*course);
         load.push_back(SecondsSince(start));
         loadCpu.push_back(CpuSeconds() - cpu);
+        peakLoadKb = std::max(peakLoadKb, PeakSinceResetKb());
 
+        peakKb = std::max(peakKb, PeakSinceResetKb());
+        ResetPeak();
+        cpu = CpuSeconds();
         start = std::chrono::steady_clock::now();
         velmora::UpdateLectures(*course, "", "", false, true);
         rewrite.push_back(SecondsSince(start));
-        peakKb = std::max(peakKb, PeakSinceResetKb());
+        rewriteCpu.push_back(CpuSeconds() - cpu);
+        const long rewriteKb = PeakSinceResetKb();
+        peakRewriteKb = std::max(peakRewriteKb, rewriteKb);
+        peakKb = std::max(peakKb, rewriteKb);
 
-        rewrite1.push_back(velmora::bench::RewriteFloorSeconds(files, floorFolder, 1));
-        rewriteN.push_back(velmora::bench::RewriteFloorSeconds(files, floorFolder, floorThreads));
+        rewriteN.push_back(velmora::bench::RewriteFloorSeconds(files, floorFolder, floorWriters));
     }
     std::error_code ec;
     fs::remove_all(floorFolder, ec);
 
-    std::printf("sessions=%d students=%d mb=%.1f threads=%d rounds=%d load_s=%.3f rewrite_s=%.3f "
-                "peak_mb=%.1f load_first_s=%.3f load_cpu_s=%.3f floor_threads=%d "
-                "floor_load_1_s=%.3f floor_load_1_cpu_s=%.3f floor_load_n_s=%.3f "
-                "floor_rewrite_1_s=%.3f floor_rewrite_n_s=%.3f messages=%d\n",
-                course->SessionCount, course->StudentCount, megabytes, threads, options.Rounds,
-                Median(load), Median(rewrite), static_cast<double>(peakKb) / 1024.0, load[0],
-                Median(loadCpu), floorThreads, Median(parse1), Median(parse1Cpu), Median(parseN),
-                Median(rewrite1), Median(rewriteN), messages.shown);
+    const double loadS = Median(load);
+    const double rewriteS = Median(rewrite);
+    const double floorLoad = Median(parseN);
+    const double floorRewrite = Median(rewriteN);
+    std::printf("sessions=%d students=%d mb=%.1f threads=%d writers=%d rounds=%d load_s=%.3f "
+                "rewrite_s=%.3f peak_mb=%.1f peak_load_mb=%.1f peak_rewrite_mb=%.1f load_first_s=%.3f "
+                "load_cpu_s=%.3f "
+                "rewrite_cpu_s=%.3f floor_threads=%d floor_writers=%d floor_load_1_s=%.3f "
+                "floor_load_1_cpu_s=%.3f floor_load_n_s=%.3f floor_load_n_cpu_s=%.3f floor_rewrite_n_s=%.3f "
+                "load_to_floor=%.2f rewrite_to_floor=%.2f messages=%d\n",
+                course->SessionCount, course->StudentCount, megabytes, threads, writers,
+                options.Rounds, loadS, rewriteS, static_cast<double>(peakKb) / 1024.0,
+                static_cast<double>(peakLoadKb) / 1024.0, static_cast<double>(peakRewriteKb) / 1024.0,
+                load[0], Median(loadCpu),
+                Median(rewriteCpu), floorThreads, floorWriters, Median(parse1), Median(parse1Cpu),
+                floorLoad, Median(parseNCpu), floorRewrite, floorLoad > 0 ? loadS / floorLoad : 0.0,
+                floorRewrite > 0 ? rewriteS / floorRewrite : 0.0, messages.shown);
     if (messages.shown > 0) std::printf("first message: %s\n", messages.first.c_str());
     return 0;
 }
@@ -473,19 +509,22 @@ int RunGivenCourse(const BenchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velmora::LimitRetainedMemory();  // as the program does
     BenchOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: velmora_bench [--course DIR] [--threads N] [--rounds R]\n");
+                     "usage: velmora_bench [--course DIR] [--threads N] [--rounds R] "
+                     "[--command NAME]\n");
         return 2;
     }
     if (!options.Course.empty()) return RunGivenCourse(options);
 
-    const std::vector<BenchCase> cases = {
+    std::vector<BenchCase> cases = {
         {"1000x60x30", 1000, 60, 30},
         {"2000x99x20", 2000, 99, 20},
         {"4000x99x20", 4000, 99, 20},
     };
+    if (!options.Command.empty()) cases.erase(cases.begin(), cases.end() - 1);
     std::printf("worker threads: %d\n",
                 options.Threads > 0 ? options.Threads : velmora::DefaultPoolThreads());
     std::printf("%-14s %8s %8s %9s %8s %9s %9s %9s  %s\n", "course", "MB", "gen s", "load s",
@@ -497,7 +536,7 @@ int main(int argc, char** argv) {
     double update4000 = 0;
     for (const BenchCase& bench : cases) {
         BenchResult r;
-        if (!RunInChild(bench, options.Threads, r)) {
+        if (!RunInChild(bench, options.Threads, options.Command, r)) {
             ok = false;
             continue;
         }

@@ -1,10 +1,14 @@
 // The web registration sync over the 4000-student course: a quarter of the remotes unregistered,
 // a school-wide list (every student of the course among 50000 others) read from WebReg.dat, each
 // unregistered remote accepted automatically, then the check of every registered remote. Timed
-// once through the sync alone and once through the dialog (offscreen), which repaints as it goes.
+// through the sync alone for the first half of the students and for all of them (the check's
+// growth when the students double), and once through the dialog (offscreen), which repaints as
+// it goes.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <set>
 
@@ -12,6 +16,7 @@
 #include "core/Config.h"
 #include "core/Course.h"
 #include "core/Files.h"
+#include "core/Limits.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "core/Text.h"
@@ -22,6 +27,7 @@ namespace velmora::bench {
 namespace {
 
 constexpr int kOtherSchoolRows = 50000;
+constexpr int kCheckRounds = 21;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -59,32 +65,111 @@ int PrepareCourse(Course& course, const std::filesystem::path& list) {
     return static_cast<int>(dropped.size());
 }
 
-std::vector<BenchFigure> RunWebSync(BenchCommandContext& context) {
-    Course& course = context.course;
-    const std::filesystem::path list = context.folder / "WebReg.dat";
-    const int unregistered = PrepareCourse(course, list);
+struct SyncFigures {
+    int Unregistered = 0;
+    int Lookups = 0;
+    int Accepted = 0;
+    int Checked = 0;
+    double WalkSeconds = 0;
+    double CheckSeconds = 0;
+};
 
-    WebSync sync(course);
+// The sync alone: the walk with every match accepted automatically, up to the check of every
+// registered remote, timed once as the walk runs it. The sync stays for more checks; its
+// registrations are put back by the caller.
+struct SyncRun {
+    std::unique_ptr<WebSync> Sync;
+    SyncFigures Figures;
+};
+
+SyncRun Walk(Course& course, const std::filesystem::path& list) {
+    SyncRun run;
+    run.Figures.Unregistered = PrepareCourse(course, list);
+    run.Sync = std::make_unique<WebSync>(course);
+    WebSync& sync = *run.Sync;
     sync.LocalListPath = list;
     sync.Load();
     auto start = std::chrono::steady_clock::now();
     sync.StartWalk();
-    int lookups = 0;
-    double walkSeconds = 0;
     for (WebSyncStep step = sync.Next(); step != WebSyncStep::Done; step = sync.Next()) {
         if (step == WebSyncStep::Verify) {
-            ++lookups;
+            ++run.Figures.Lookups;
             const std::vector<WebSyncCandidate> candidates = sync.FillRosterCandidates();
             if (sync.IsAutomaticAccept(candidates)) sync.AcceptWebRegistration(candidates.front().RosterIndex, sync.WebSyncRow);
         } else if (step == WebSyncStep::Confirming) {
-            walkSeconds = Seconds(start);
+            run.Figures.WalkSeconds = Seconds(start);
             start = std::chrono::steady_clock::now();
         }
     }
-    const double checkSeconds = Seconds(start);
-    const int accepted = sync.WebUpdateCount;
-    const int checked = course.RegistrationCount;
-    sync.RestoreRegistrations();
+    run.Figures.CheckSeconds = Seconds(start);
+    run.Figures.Accepted = sync.WebUpdateCount;
+    run.Figures.Checked = course.RegistrationCount;
+    return run;
+}
+
+// The check of every registered remote once more (it changes nothing).
+double CheckAgain(WebSync& sync, const Course& course) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 1; k <= course.RegistrationCount; ++k)
+        sync.FetchRegistrationsForRemote(course.Registrations[static_cast<std::size_t>(k)].RemoteID);
+    return Seconds(start);
+}
+
+// The course with its first `students` gradebook rows only: the roster and the registrations
+// of those students, nothing of the others.
+Course FirstStudents(const Course& course, int students) {
+    Course part = course;
+    std::set<std::string> kept;
+    for (int g = 1; g <= kMaxStudents; ++g) {
+        StudentRec& row = part.Students[static_cast<std::size_t>(g)];
+        if (g <= students) kept.insert(UpperCase(Trim(row.StudentID)));
+        else row = StudentRec{};
+    }
+    part.StudentCount = std::min(students, course.StudentCount);
+    std::vector<RosterRec> roster(part.Roster.size());
+    int rosterCount = 0;
+    for (const RosterRec& entry : course.Roster)
+        if (kept.count(UpperCase(Trim(entry.StudentID))) != 0) roster[static_cast<std::size_t>(rosterCount++)] = entry;
+    part.Roster = std::move(roster);
+    part.RosterCount = rosterCount;
+    ReindexRoster(part);
+    int registrations = 0;
+    for (int i = 1; i <= course.RegistrationCount; ++i) {
+        const RegistrationRec& entry = course.Registrations[static_cast<std::size_t>(i)];
+        if (kept.count(UpperCase(Trim(entry.StudentID))) != 0)
+            part.Registrations[static_cast<std::size_t>(++registrations)] = entry;
+    }
+    for (int i = registrations + 1; i <= course.RegistrationCount; ++i)
+        part.Registrations[static_cast<std::size_t>(i)] = RegistrationRec{};
+    part.RegistrationCount = registrations;
+    ReindexRegistrations(part);
+    return part;
+}
+
+std::vector<BenchFigure> RunWebSync(BenchCommandContext& context) {
+    Course& course = context.course;
+    const std::filesystem::path list = context.folder / "WebReg.dat";
+    // Half the students, and all of them: the check should take about twice as long. The two
+    // checks are timed in turns, 21 times each, and the fastest of each counts: the one least
+    // disturbed by whatever else the machine runs (a check takes a few milliseconds, less than
+    // one time slice of another process).
+    Course half = FirstStudents(course, course.StudentCount / 2);
+    SyncRun halfRun = Walk(half, context.folder / "WebRegHalf.dat");
+    SyncRun fullRun = Walk(course, list);
+    for (int round = 1; round < kCheckRounds; ++round) {
+        halfRun.Figures.CheckSeconds = std::min(halfRun.Figures.CheckSeconds, CheckAgain(*halfRun.Sync, half));
+        fullRun.Figures.CheckSeconds = std::min(fullRun.Figures.CheckSeconds, CheckAgain(*fullRun.Sync, course));
+    }
+    halfRun.Sync->RestoreRegistrations();
+    fullRun.Sync->RestoreRegistrations();
+    const SyncFigures& halfFigures = halfRun.Figures;
+    const SyncFigures& figures = fullRun.Figures;
+    const int unregistered = figures.Unregistered;
+    const int lookups = figures.Lookups;
+    const int accepted = figures.Accepted;
+    const int checked = figures.Checked;
+    const double walkSeconds = figures.WalkSeconds;
+    const double checkSeconds = figures.CheckSeconds;
 
     // The same sync through the dialog.
     if (QApplication::instance() == nullptr) {
@@ -113,6 +198,9 @@ std::vector<BenchFigure> RunWebSync(BenchCommandContext& context) {
             {"walk_s", walkSeconds},
             {"checked", static_cast<double>(checked)},
             {"check_s", checkSeconds},
+            {"half_checked", static_cast<double>(halfFigures.Checked)},
+            {"half_check_s", halfFigures.CheckSeconds},
+            {"check_growth", halfFigures.CheckSeconds > 0 ? checkSeconds / halfFigures.CheckSeconds : 0.0},
             {"dialog_s", dialogSeconds}};
 }
 

@@ -74,12 +74,13 @@ struct QuestionRec {
     bool Anonymous = false;
 };
 
-// One answer group of a vote line.
+// One answer group of a vote line (the numbers first, so that a group takes 32 bytes: a session
+// holds one per question and vote line).
 struct VoteAnswer {
-    int16_t Response = kNoAnswer;
     double Score = 0;
     double FinalAnswerTime = 0;
     double Time = 0;
+    int16_t Response = kNoAnswer;
     int16_t FirstResponse = kNoAnswer;
     int16_t Attempts = 0;
 };

@@ -1,7 +1,9 @@
 #include "core/Gradebook.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "core/GradebookView.h"
 #include "core/MouseCursor.h"
 #include "core/OrderedPool.h"
+#include "core/PoolSize.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "core/Scoring.h"
@@ -272,38 +275,31 @@ std::string MultipleRemoteWarningTable(const Course& course) {
     return table;
 }
 
-// Memory the workers of a load or a rewrite may hold together. A worker holds one session file
-// and its tables, a little over twice the file's size (three times is counted), so a course of
-// large sessions gets fewer workers (at least one) and memory stays bounded whatever the
-// machine: a 3 MB session (4000 votes on 20 questions) allows 14 workers, a 6 MB one 7.
-constexpr unsigned long long kPoolMemoryBytes = 128 * kMiB;
-constexpr unsigned long long kWorkerBytesPerFileByte = 3;
+// What one worker of a load or a rewrite holds: the session file it read (and, for a rewrite,
+// the file it writes, in the same buffer) and the session's tables, about as large as the file.
+constexpr unsigned long long kWorkerBytesPerFileByte = 2;
+constexpr unsigned long long kWorkerBaseBytes = 1024 * 1024;
 
 // The session files a pool works on, the largest one's size, and the pool's size: the course's
-// own setting, else one worker per core within the memory the workers may hold.
+// own setting, else one worker per core (at least kMinWriterThreads for a rewrite) within the
+// memory budget of the machine.
 struct PoolPlan {
     std::vector<std::filesystem::path> Paths;
     std::size_t LargestFile = 0;
     int Threads = 1;
 };
 
-PoolPlan PlanPool(const Course& course, std::vector<std::filesystem::path> paths) {
+PoolPlan PlanPool(const Course& course, std::vector<std::filesystem::path> paths, PoolWork work) {
     PoolPlan plan;
     plan.Paths = std::move(paths);
-    for (const std::filesystem::path& file : plan.Paths) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(file, ec);
-        if (!ec && size <= kMaxSessionFileBytes)
-            plan.LargestFile = std::max(plan.LargestFile, static_cast<std::size_t>(size));
-    }
+    plan.LargestFile = LargestFileBytes(plan.Paths, kMaxSessionFileBytes);
     if (course.SessionThreads > 0) {
         plan.Threads = course.SessionThreads;
     } else {
         const unsigned long long perWorker =
-            std::max<unsigned long long>(1, plan.LargestFile * kWorkerBytesPerFileByte);
-        const auto byMemory = static_cast<int>(
-            std::clamp<unsigned long long>(kPoolMemoryBytes / perWorker, 1, kMaxPoolThreads));
-        plan.Threads = std::min(DefaultPoolThreads(), byMemory);
+            plan.LargestFile * kWorkerBytesPerFileByte + kWorkerBaseBytes;
+        plan.Threads = PoolThreadsFor(work, DefaultPoolThreads(), perWorker,
+                                      WorkerMemoryBudget(AvailableMemoryBytes()));
     }
     return plan;
 }
@@ -316,12 +312,88 @@ constexpr int kItemsAheadPerThread = 2;
 struct SessionWorker {
     LoadedSession Session;
     TextBuffer Buffer;  // the file as read, then (for a rewrite) the file as written
+    std::size_t VotesSeen = 0;  // the most vote lines of a session so far
 
     // Sizes the buffer once for the largest file, so that it is never grown (and copied) later.
     void Prepare(const PoolPlan& plan) {
         const std::size_t room = plan.LargestFile + 1;  // the read that finds the end needs one more
         if (Buffer.empty() && Buffer.capacity() < room) Buffer.reserve(room);
     }
+};
+
+// Session tables shared by the workers of a rewrite: a worker holds a set only while it reads,
+// scores and writes its session into its buffer, not while the file goes to the disk, so that
+// the writers a disk wants (more than the cores) do not each hold a session's tables. Each set
+// is reused from one session to the next.
+class SharedTables {
+public:
+    explicit SharedTables(int count) {
+        for (int i = 0; i < std::max(count, 1); ++i) free_.push_back(std::make_unique<LoadedSession>());
+    }
+    // A set held until the lease ends (also by an exception); a set taken away from it (the
+    // last session's) is replaced by a fresh one.
+    class Lease {
+    public:
+        explicit Lease(SharedTables& shared) : shared_(shared), tables(shared.Take()) {}
+        ~Lease() { shared_.Give(std::move(tables)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+    private:
+        SharedTables& shared_;
+
+    public:
+        std::unique_ptr<LoadedSession> tables;
+    };
+
+private:
+    std::unique_ptr<LoadedSession> Take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        returned_.wait(lock, [this] { return !free_.empty(); });
+        std::unique_ptr<LoadedSession> tables = std::move(free_.back());
+        free_.pop_back();
+        return tables;
+    }
+    void Give(std::unique_ptr<LoadedSession> tables) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            free_.push_back(tables ? std::move(tables) : std::make_unique<LoadedSession>());
+        }
+        returned_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<LoadedSession>> free_;
+};
+
+// The sets of tables a rewrite shares among its writers: most of the cores, so that the others
+// are left to copy the files' bytes to the disk; never more than the writers.
+int SharedTableCount(int writers) {
+    const int cores = DefaultPoolThreads();
+    return std::clamp(cores - cores / 4, 1, std::max(writers, 1));
+}
+
+// Vote lists the merge hands back for the workers to fill again, so that a load does not take
+// fresh memory for every session.
+class VoteLists {
+public:
+    std::vector<SessionVote> Take() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.empty()) return {};
+        std::vector<SessionVote> list = std::move(free_.back());
+        free_.pop_back();
+        list.clear();
+        return list;
+    }
+    void Give(std::vector<SessionVote>&& list) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(list));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<SessionVote>> free_;
 };
 
 // One session as a worker left it for loading: the read, and what the gradebook takes of it.
@@ -386,11 +458,11 @@ SessionListing ListSessionFiles(const Course& course) {
     return listing;
 }
 
-int SessionPoolThreads(const Course& course) {
+int SessionPoolThreads(const Course& course, PoolWork work) {
     const std::filesystem::path folder = SessionDataFolder(course);
     std::vector<std::filesystem::path> paths;
     for (const std::string& name : ListSessionFiles(course).Names) paths.push_back(folder / name);
-    return PlanPool(course, std::move(paths)).Threads;
+    return PlanPool(course, std::move(paths), work).Threads;
 }
 
 void LoadSessionData(Course& course) {
@@ -423,23 +495,44 @@ void LoadSessionData(Course& course) {
     // thread, which merges the sessions strictly in file order.
     std::vector<std::filesystem::path> names;
     for (const std::string& name : listing.Names) names.push_back(folder / name);
-    const PoolPlan plan = PlanPool(course, std::move(names));
+    const PoolPlan plan = PlanPool(course, std::move(names), PoolWork::Compute);
     const std::vector<std::filesystem::path>& paths = plan.Paths;
     const RemoteOwnerTable owners(course);
     const int16_t rule = ParticipationRule(course);
     const std::filesystem::path root = course.CoursePath;
+    auto lists = std::make_unique<VoteLists>();
     const auto work = [&](int index, SessionWorker& worker) {
         LoadedSessionFile file;
+        file.Votes = lists->Take();
         LoadedSession& session = worker.Session;
         worker.Prepare(plan);
-        file.Status = ReadAndScore(root, paths[static_cast<std::size_t>(index)], session,
-                                   worker.Buffer, owners, rule);
+        const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
+        if (index == count - 1) {
+            // The last session stays loaded: its tables are read whole, and go as they are.
+            file.Status = ReadAndScore(root, path, session, worker.Buffer, owners, rule);
+            CollectVotes(session, file.Votes);
+        } else {
+            // Of every other session the gradebook takes only each vote line's owner and total,
+            // scored as the line is read, so no worker holds a session's vote tables.
+            std::size_t size = 0;
+            file.Status = ReadFileInto(root, path, kMaxSessionFileBytes, worker.Buffer, size);
+            file.Votes.reserve(worker.VotesSeen);
+            if (file.Status == ReadStatus::Ok) {
+                ReadSessionTotals(session, std::string_view(worker.Buffer.data(), size), owners, rule,
+                                  [&](const std::string& studentId, const std::string& remoteId, double total) {
+                                      file.Votes.push_back({studentId, remoteId, IdKey(studentId), total});
+                                  });
+            } else {
+                ClearSession(session);
+            }
+        }
+        worker.VotesSeen = std::max(worker.VotesSeen, file.Votes.size());
         if (session.QuestionCount > 0) {
             file.HasSession = true;
             file.Name = session.Questions.empty() ? std::string() : session.Questions[0].Name;
-            CollectVotes(session, file.Votes);
+        } else {
+            file.Votes.clear();
         }
-        // The last file is the worker's last: its tables go as they are.
         if (index == count - 1) file.Tables = std::make_unique<LoadedSession>(std::move(session));
         return file;
     };
@@ -452,14 +545,18 @@ void LoadSessionData(Course& course) {
         ReportReadStatus(course, paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes,
                          file.Status);
         if (file.Tables) course.Session = std::move(*file.Tables);
-        if (!file.HasSession) return;
-        const int k = ++course.SessionCount;
-        course.SessionFiles[k] = name;
-        course.SessionNames[k] = file.Name;
-        MergeVotes(course, k, file.Votes, state);
+        if (file.HasSession) {
+            const int k = ++course.SessionCount;
+            course.SessionFiles[k] = name;
+            course.SessionNames[k] = file.Name;
+            MergeVotes(course, k, file.Votes, state);
+        }
+        lists->Give(std::move(file.Votes));
     };
     RunInOrder<SessionWorker, LoadedSessionFile>(count, plan.Threads,
                                                  plan.Threads * kItemsAheadPerThread, work, take);
+    lists.reset();
+    ReleaseWorkerMemory();
 
     DrawBar(course, count, count);
     ShowProgress(course, "Adding Unregistered Students..");
@@ -579,33 +676,54 @@ void ClearMultipleRazarazList(Course& course) {
     for (auto& entry : course.MultipleRazarazList) entry = MultipleRazarazRec{};
 }
 
-bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view clearStudent,
-                    bool deleteVotes, bool noReload) {
+namespace {
+
+// One rewrite of every session: the remote option of every write, the text the progress line
+// adds, and how failures are told.
+struct SessionRewrite {
+    RemoteOption Option;
+    std::string ProgressSuffix;
+    // One box for every session that could not be written and one for every session cut short,
+    // each listing the files, in place of a box per session.
+    bool OneBoxPerFailure = false;
+};
+
+// A box telling a rewrite's failures of one kind (cut short, or not written): the text of the
+// first, then every further file on a line of its own.
+struct FailureBox {
+    bool CutShort = false;
+    std::string Text;
+};
+
+bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
     bool allWritten = true;
-    {
-        CMouseCursor busy(course.Cursor);
-        busy.SetCursor(CursorShape::Busy);
-        if (course.Progress) course.Progress->Show();
-        ShowProgress(course, "Updating Lectures");
+    CMouseCursor busy(course.Cursor);
+    busy.SetCursor(CursorShape::Busy);
+    if (course.Progress) course.Progress->Show();
+    ShowProgress(course, "Updating Lectures");
 
-        const std::filesystem::path folder = SessionDataFolder(course);
-        const int count = std::clamp(course.SessionCount, 0, kMaxSessions);
-        std::vector<std::filesystem::path> files;
-        for (int i = 1; i <= count; ++i) files.push_back(folder / course.SessionFiles[i]);
-        const PoolPlan plan = PlanPool(course, std::move(files));
-        const std::vector<std::filesystem::path>& paths = plan.Paths;
+    const std::filesystem::path folder = SessionDataFolder(course);
+    const int count = std::clamp(course.SessionCount, 0, kMaxSessions);
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i <= count; ++i) files.push_back(folder / course.SessionFiles[i]);
+    const PoolPlan plan = PlanPool(course, std::move(files), PoolWork::Write);
+    const std::vector<std::filesystem::path>& paths = plan.Paths;
 
-        // Each session is read, scored and written through the safe replace on a worker; the
-        // progress advances here as sessions finish, in order, and failures are told afterwards.
-        const RemoteOwnerTable owners(course);
-        const int16_t rule = ParticipationRule(course);
-        const std::filesystem::path root = course.CoursePath;
-        std::vector<std::pair<std::size_t, RewrittenSession>> failures;
-        const auto work = [&](int index, SessionWorker& worker) {
-            RewrittenSession done;
-            LoadedSession& session = worker.Session;
-            worker.Prepare(plan);
-            const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
+    // Each session is read, scored and written through the safe replace on a worker; the
+    // progress advances here as sessions finish, in order, and failures are told afterwards.
+    const RemoteOwnerTable owners(course);
+    const int16_t rule = ParticipationRule(course);
+    const std::filesystem::path root = course.CoursePath;
+    std::vector<std::pair<std::size_t, RewrittenSession>> failures;
+    auto tables = std::make_unique<SharedTables>(SharedTableCount(plan.Threads));
+    const auto work = [&](int index, SessionWorker& worker) {
+        RewrittenSession done;
+        worker.Prepare(plan);
+        const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
+        bool write = false;
+        {
+            SharedTables::Lease lease(*tables);
+            LoadedSession& session = *lease.tables;
             done.Status = ReadAndScore(root, path, session, worker.Buffer, owners, rule);
             if (session.QuestionCount <= 0) {
                 // The file could not be read again: writing the empty tables would wipe it.
@@ -615,56 +733,93 @@ bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view 
             } else {
                 // The bytes read are in the tables now: the buffer takes the new content.
                 worker.Buffer.clear();
-                AppendSessionFileText(worker.Buffer, session, owners, remoteId, clearStudent,
-                                      deleteVotes);
-                done.Write = WriteFileSafely(root, path, worker.Buffer);
-                if (done.Write != WriteStatus::Ok)
-                    done.Result = RewrittenSession::Outcome::WriteFailed;
+                if (rewrite.Option.deletion != nullptr) PrepareVoteDeletion(session, *rewrite.Option.deletion);
+                AppendSessionFileText(worker.Buffer, session, owners, rewrite.Option);
+                write = true;
             }
-            // The last session is the worker's last: its tables go as they are.
-            if (index == count - 1) done.Tables = std::make_unique<LoadedSession>(std::move(session));
-            return done;
-        };
-        const auto take = [&](int index, RewrittenSession& done) {
-            const int i = index + 1;
-            std::string text = "Updating Lectures - " + std::to_string(i) + " Of " +
-                               std::to_string(count + 1);
-            if (deleteVotes)
-                text += "   Deleting clicker log(s) for '" + std::string(remoteId) + "'";
-            ShowProgress(course, text);
-            DrawBar(course, i, count);
-            if (done.Tables) course.Session = std::move(*done.Tables);
-            if (done.Result != RewrittenSession::Outcome::Written)
-                failures.emplace_back(static_cast<std::size_t>(index), std::move(done));
-        };
-        RunInOrder<SessionWorker, RewrittenSession>(count, plan.Threads,
-                                                    plan.Threads * kItemsAheadPerThread, work, take);
-
-        // Every session not written, in session order, with its own message (after the one of a
-        // file too large to read).
-        for (const auto& [index, done] : failures) {
-            const std::filesystem::path& path = paths[index];
-            ReportReadStatus(course, path, kMaxSessionFileBytes, done.Status);
-            switch (done.Result) {
-                case RewrittenSession::Outcome::Written:
-                    break;
-                case RewrittenSession::Outcome::NotRead:
-                    ShowMessage(course, UnreadableSessionMessage(path), "", MsgIcon::None);
-                    break;
-                case RewrittenSession::Outcome::CutShort:
-                    ShowMessage(course, CutShortMessage(path), "", MsgIcon::Exclamation);
-                    break;
-                case RewrittenSession::Outcome::WriteFailed:
-                    ShowMessage(course, WriteFailureText(UnableToStoreMessage(path), done.Write),
-                                "", MsgIcon::None);
-                    break;
-            }
-            allWritten = false;
+            // The last session's tables go as they are.
+            if (index == count - 1) done.Tables = std::move(lease.tables);
         }
+        if (write) {
+            done.Write = WriteFileSafely(root, path, worker.Buffer);
+            if (done.Write != WriteStatus::Ok) done.Result = RewrittenSession::Outcome::WriteFailed;
+        }
+        return done;
+    };
+    const auto take = [&](int index, RewrittenSession& done) {
+        const int i = index + 1;
+        ShowProgress(course, "Updating Lectures - " + std::to_string(i) + " Of " +
+                                 std::to_string(count + 1) + rewrite.ProgressSuffix);
+        DrawBar(course, i, count);
+        if (done.Tables) course.Session = std::move(*done.Tables);
+        if (done.Result != RewrittenSession::Outcome::Written)
+            failures.emplace_back(static_cast<std::size_t>(index), std::move(done));
+    };
+    RunInOrder<SessionWorker, RewrittenSession>(count, plan.Threads,
+                                                plan.Threads * kItemsAheadPerThread, work, take);
+    tables.reset();
+    ReleaseWorkerMemory();
 
-        if (allWritten) ShowProgress(course, "Lectures Updated Sucessfully");
-        ShowProgress(course, "Refreshing Data....!");
-        if (course.Progress) course.Progress->Unload();
+    // Every session not written, in session order, after the message of a file too large to
+    // read: a box for each, or one box for each kind of failure listing its files.
+    std::vector<FailureBox> boxes;
+    for (const auto& [index, done] : failures) {
+        const std::filesystem::path& path = paths[index];
+        ReportReadStatus(course, path, kMaxSessionFileBytes, done.Status);
+        const bool cutShort = done.Result == RewrittenSession::Outcome::CutShort;
+        const MsgIcon icon = cutShort ? MsgIcon::Exclamation : MsgIcon::None;
+        std::string text;
+        if (cutShort)
+            text = CutShortMessage(path);
+        else if (done.Result == RewrittenSession::Outcome::WriteFailed)
+            text = WriteFailureText(UnableToStoreMessage(path), done.Write);
+        else
+            text = UnreadableSessionMessage(path);
+        allWritten = false;
+        if (!rewrite.OneBoxPerFailure) {
+            ShowMessage(course, text, "", icon);
+            continue;
+        }
+        const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                      [&](const FailureBox& b) { return b.CutShort == cutShort; });
+        if (box == boxes.end())
+            boxes.push_back(FailureBox{cutShort, std::move(text)});
+        else
+            box->Text += kCrLf + path.string();
+    }
+    for (const FailureBox& box : boxes)
+        ShowMessage(course, box.Text, "", box.CutShort ? MsgIcon::Exclamation : MsgIcon::None);
+
+    if (allWritten) ShowProgress(course, "Lectures Updated Sucessfully");
+    ShowProgress(course, "Refreshing Data....!");
+    if (course.Progress) course.Progress->Unload();
+    return allWritten;
+}
+
+}  // namespace
+
+bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view clearStudent,
+                    bool deleteVotes, bool noReload) {
+    SessionRewrite rewrite;
+    rewrite.Option = RemoteOption{remoteId, clearStudent, deleteVotes, nullptr};
+    if (deleteVotes)
+        rewrite.ProgressSuffix = "   Deleting clicker log(s) for '" + std::string(remoteId) + "'";
+    const bool allWritten = RewriteEverySession(course, rewrite);
+    if (!noReload) LoadSessionData(course);
+    return allWritten;
+}
+
+bool DeleteVotesOfRemotes(Course& course, const std::vector<std::string>& remotes, bool noReload) {
+    bool allWritten = true;
+    if (!remotes.empty()) {
+        const VoteDeletion deletion(remotes);
+        SessionRewrite rewrite;
+        rewrite.Option.deletion = &deletion;
+        rewrite.OneBoxPerFailure = true;
+        rewrite.ProgressSuffix = "   Deleting clicker log(s) for '" + remotes.front() + "'";
+        if (remotes.size() > 1)
+            rewrite.ProgressSuffix += " and " + std::to_string(remotes.size() - 1) + " more";
+        allWritten = RewriteEverySession(course, rewrite);
     }
     if (!noReload) LoadSessionData(course);
     return allWritten;

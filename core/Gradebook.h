@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Course.h"
+#include "core/PoolSize.h"
 
 namespace velmora {
 
@@ -21,6 +22,12 @@ void ClearMultipleRazarazList(Course& course);
 // Rewrites every session with the remote option; returns true when every file was written.
 bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view clearStudent,
                     bool deleteVotes, bool noReload);
+// Deletes the votes of every remote of remotes from every session file in one rewrite of each,
+// leaving the files as UpdateLectures with deletion, once per remote in that order, would leave
+// them. Sessions that cannot be rewritten are told in one box (and those cut short in another),
+// each listing the files. Nothing is rewritten when remotes is empty. Returns true when every
+// file was written; reloads the gradebook unless noReload is set.
+bool DeleteVotesOfRemotes(Course& course, const std::vector<std::string>& remotes, bool noReload);
 std::string GetSessionDate(std::string_view fileName);
 std::string GetSessionLabel(const Course& course, int k);
 
@@ -32,8 +39,10 @@ struct SessionListing {
 };
 SessionListing ListSessionFiles(const Course& course);
 
-// The worker threads loading the course's session files uses: Course::SessionThreads when set,
-// else one per core, fewer when the sessions are so large that the workers would hold too much.
-int SessionPoolThreads(const Course& course);
+// The worker threads loading (Compute) or rewriting (Write) the course's session files uses:
+// Course::SessionThreads when set, else one per core (at least kMinWriterThreads for a rewrite),
+// fewer when the sessions are so large that the workers would hold more than the machine's
+// memory budget allows.
+int SessionPoolThreads(const Course& course, PoolWork work = PoolWork::Compute);
 
 }  // namespace velmora

@@ -39,18 +39,22 @@ inline int DefaultPoolThreads() {
 // its own (default-constructed) for the buffers it keeps from one item to the next. At most
 // `window` items are started ahead of the one the caller waits for, so at most that many results
 // are held at once. With one thread (or a single item) no thread is started: each item is worked
-// on and taken in turn on the calling thread. An exception from work or take stops the pool; it
-// is rethrown on the calling thread once every worker has stopped.
+// on and taken in turn on the calling thread; so it is when no worker thread can be started (a
+// pool that starts some of its threads runs with those). An exception from work or take stops
+// the pool; it is rethrown on the calling thread once every worker has stopped.
 template <class State, class Result, class Work, class Take>
 void RunInOrder(int count, int threads, int window, Work work, Take take) {
     if (count <= 0) return;
-    threads = std::clamp(threads, 1, count);
-    if (threads == 1) {
+    const auto runInline = [&] {
         State state;
         for (int i = 0; i < count; ++i) {
             Result result = work(i, state);
             take(i, result);
         }
+    };
+    threads = std::clamp(threads, 1, count);
+    if (threads == 1) {
+        runInline();
         return;
     }
     window = std::max(window, threads);
@@ -101,9 +105,17 @@ void RunInOrder(int count, int threads, int window, Work work, Take take) {
 
     {
         std::vector<std::jthread> pool;
-        pool.reserve(static_cast<std::size_t>(threads));
         try {
+            pool.reserve(static_cast<std::size_t>(threads));
             for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+        } catch (const std::exception&) {
+            // No more threads to be had: the pool runs with those it has.
+        }
+        if (pool.empty()) {
+            runInline();
+            return;
+        }
+        try {
             for (int i = 0; i < count; ++i) {
                 std::optional<Result> result;
                 {

@@ -254,22 +254,29 @@ bool AddRemoteRegistration(Course& course, std::string_view remoteId, std::strin
 }
 
 bool RemoveRemoteRegistration(Course& course, std::string_view remoteId) {
-    int found = 0;
-    for (int i = 1; i <= course.RegistrationCount; ++i) {
-        if (course.Registrations[i].RemoteID == remoteId) {
-            found = i;
-            break;
+    return RemoveRemoteRegistrations(course, {std::string(remoteId)});
+}
+
+bool RemoveRemoteRegistrations(Course& course, const std::vector<std::string>& remoteIds) {
+    bool removed = false;
+    for (const std::string& remoteId : remoteIds) {
+        int found = 0;
+        for (int i = 1; i <= course.RegistrationCount; ++i) {
+            if (course.Registrations[i].RemoteID == remoteId) {
+                found = i;
+                break;
+            }
         }
-    }
-    ShowProgress(course, "Removing Remote ID from Memory");
-    if (found != 0) {
+        ShowProgress(course, "Removing Remote ID from Memory");
+        if (found == 0) continue;
         const int count = course.RegistrationCount;
         std::move(course.Registrations.begin() + found + 1,
                   course.Registrations.begin() + count + 1, course.Registrations.begin() + found);
         course.Registrations[count] = RegistrationRec{};
         course.RegistrationCount = count - 1;
-        ReindexRegistrations(course);
+        removed = true;
     }
+    if (removed) ReindexRegistrations(course);
     return SaveRemoteIDFile(course, course.CourseFile(kRemoteIdFile));
 }
 

@@ -20,6 +20,8 @@ bool AddRemoteRegistration(Course& course, std::string_view remoteId, std::strin
 // Removes the first registration of exactly that remote and rewrites RemoteID.csv; false when
 // the file could not be written.
 bool RemoveRemoteRegistration(Course& course, std::string_view remoteId);
+// The same for several remotes, one after another, with one rewrite of RemoteID.csv.
+bool RemoveRemoteRegistrations(Course& course, const std::vector<std::string>& remoteIds);
 std::string FindStudentByRemote(const Course& course, std::string_view remoteId);
 // Rebuilds the remote index after the table was changed outside these functions.
 void ReindexRegistrations(Course& course);

@@ -72,23 +72,23 @@ void ComputeSessionScores(Course& course) {
     ComputeSessionScores(course.Session, ParticipationRule(course));
 }
 
-void ComputeSessionScores(LoadedSession& s, int16_t participationRule) {
+RecordScorer::RecordScorer(LoadedSession& s, int16_t participationRule)
+    : session_(s), graded_(static_cast<size_t>(std::max(s.QuestionCount, 0)) + 1, 0),
+      capped_(s.PerfMaxPoints >= 0) {
     FitSessionTables(s);
     const int qc = s.QuestionCount;
-    const bool capped = s.PerfMaxPoints >= 0;
     QuestionRec& session = s.Questions[0];
 
     session.MaxPoints = 0;
     s.MinReply = RequiredAnswers(participationRule, CountGradedQuestions(s));
 
-    std::vector<char> graded(static_cast<size_t>(qc) + 1, 0);
     for (int q = 1; q <= qc; ++q) {
         QuestionRec& question = s.Questions[static_cast<size_t>(q)];
         if (!IsGradedQuestion(question)) {
             question.Deleted = true;
             continue;
         }
-        graded[static_cast<size_t>(q)] = 1;
+        graded_[static_cast<size_t>(q)] = 1;
         question.Average = 0;
         question.MaxPoints = 0;
         for (int k = 1; k <= 5; ++k)
@@ -99,50 +99,39 @@ void ComputeSessionScores(LoadedSession& s, int16_t participationRule) {
         // A session whose questions are all worth nothing still has a maximum to divide by.
         if (session.MaxPoints == 0) session.MaxPoints = 1E-10;
     }
-    if (capped && session.MaxPoints > s.PerfMaxPoints) session.MaxPoints = s.PerfMaxPoints;
+    if (capped_ && session.MaxPoints > s.PerfMaxPoints) session.MaxPoints = s.PerfMaxPoints;
 
     for (int q = 1; q <= qc; ++q) {
-        if (graded[static_cast<size_t>(q)]) s.Questions[static_cast<size_t>(q)].Anonymous = false;
+        if (graded_[static_cast<size_t>(q)]) s.Questions[static_cast<size_t>(q)].Anonymous = false;
     }
+}
+
+void ComputeSessionScores(LoadedSession& s, int16_t participationRule) {
+    const RecordScorer scorer(s, participationRule);
+    const int qc = s.QuestionCount;
 
     double sum = 0;
     for (int r = 1; r <= s.VoteRecCount; ++r) {
         auto& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
-        double& total = answers[0].Score;
-        total = 0;
-        int answered = 0;
-        int correct = 0;
-        for (int q = 1; q <= qc; ++q) {
-            if (!graded[static_cast<size_t>(q)]) continue;
-            QuestionRec& question = s.Questions[static_cast<size_t>(q)];
-            VoteAnswer& a = answers[static_cast<size_t>(q)];
-            if (a.Response == kAnonymous) {
-                ++answered;
-                question.Anonymous = true;
-                continue;
-            }
-            const double p = a.Response >= 0 && a.Response <= 6
-                                 ? question.Points[static_cast<size_t>(a.Response)]
-                                 : 0.0;
-            question.Average += p / s.VoteRecCount;
-            a.Score = p;
-            total += p;
-            // The cap holds after every question, so later negative points lower a capped total.
-            if (capped && total > s.PerfMaxPoints) total = s.PerfMaxPoints;
-            if (p > 0) ++correct;
-            if (a.Response < kNoAnswer) ++answered;
-            question.Anonymous = false;
-        }
-        if (answered >= s.MinReply && correct >= s.MinCorrect) total += s.ParticipationPoints;
+        const double total = scorer.Total(
+            [&](int q) { return answers[static_cast<size_t>(q)].Response; },
+            [&](int q, double p) {
+                QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+                question.Average += p / s.VoteRecCount;
+                answers[static_cast<size_t>(q)].Score = p;
+                question.Anonymous = false;
+            },
+            [&](int q) { s.Questions[static_cast<size_t>(q)].Anonymous = true; });
+        answers[0].Score = total;
         sum += total;
     }
-    session.Average = s.VoteRecCount > 0 ? sum / s.VoteRecCount : 0;
+    s.Questions[0].Average = s.VoteRecCount > 0 ? sum / s.VoteRecCount : 0;
 
     for (int q = 1; q <= qc; ++q) {
         QuestionRec& question = s.Questions[static_cast<size_t>(q)];
         if (question.Anonymous) continue;
         int total = 0;
-        if (graded[static_cast<size_t>(q)]) {
+        if (scorer.IsGraded(q)) {
             for (int k = 1; k <= 6; ++k) total += question.ResponseCount[static_cast<size_t>(k)];
         }
         question.ResponseCount[0] = static_cast<int16_t>(std::clamp(total, INT16_MIN, INT16_MAX));

@@ -10,6 +10,7 @@
 #include "core/Limits.h"
 #include "core/Numbers.h"
 #include "core/Registrations.h"
+#include "core/Scoring.h"
 #include "core/Text.h"
 #include "platform/Messages.h"
 
@@ -196,28 +197,41 @@ bool ReadHeaderLine(LoadedSession& s, const LineFields& f, int lineNo) {
     return true;
 }
 
+// The remote of a vote line and its student: the line's own, else the remote's registered
+// student, else "#" + the remote (a remote of nobody).
+void ReadVoteOwners(const LineFields& f, const RemoteOwners& owners, std::string& remote,
+                    std::string& student) {
+    remote.assign(VoteRemoteID(f[0]));
+    student.assign(TrimView(f[1]));
+    if (student.empty()) student = owners.StudentOf(remote);
+    if (student.empty()) student.append(1, '#').append(remote);
+}
+
+// The answer groups a vote line holds (at least one: a line without any is never read).
+int VoteLineGroups(const LineFields& f) { return (f.Last() - kFirstGroupField - 1) / kGroupWidth + 1; }
+
+// What a read keeps of each answer group: all of it, or its two answer codes only.
+enum class AnswerFields { All, Codes };
+
 // One vote line into record r. Returns the number of question groups the line holds
 // (0: the line is skipped and r is not touched).
-int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields& f, int r) {
-    const int last = f.Last();
-    if (last < kFirstGroupField + 1) return 0;
-    const int groups = (last - kFirstGroupField - 1) / kGroupWidth + 1;
+int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields& f, int r,
+                  AnswerFields kept) {
+    if (f.Last() < kFirstGroupField + 1) return 0;
+    const int groups = VoteLineGroups(f);
 
     if (static_cast<int>(s.VoteRecs.size()) <= r) s.VoteRecs.resize(static_cast<size_t>(r) + 1);
     VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
-
-    rec.RemoteID.assign(VoteRemoteID(f[0]));
-    rec.StudentID.assign(TrimView(f[1]));
-    if (rec.StudentID.empty()) rec.StudentID = owners.StudentOf(rec.RemoteID);
-    if (rec.StudentID.empty()) rec.StudentID.append(1, '#').append(rec.RemoteID);
+    ReadVoteOwners(f, owners, rec.RemoteID, rec.StudentID);
 
     // Each answer is built whole and stored once; a field that is not a number leaves the
     // value a fresh record has.
     std::vector<VoteAnswer>& answers = rec.Answers;
     answers.clear();
     answers.reserve(static_cast<size_t>(s.QuestionCount) + 1);
+    const bool numbers = kept == AnswerFields::All;
     VoteAnswer total;
-    ReadFieldNumber(f[2], total.Score);
+    if (numbers) ReadFieldNumber(f[2], total.Score);
     answers.push_back(total);
 
     const int stored = std::min(groups, s.QuestionCount);
@@ -225,11 +239,13 @@ int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields
         const int c = kFirstGroupField + kGroupWidth * (n - 1);
         VoteAnswer a;
         a.Response = GetAnswerCode(f[c]);
-        ReadFieldNumber(f[c + 1], a.Score);
-        ReadFieldNumber(f[c + 2], a.FinalAnswerTime);
-        ReadFieldInt16(f[c + 3], a.Attempts);
         a.FirstResponse = GetAnswerCode(f[c + 4]);
-        ReadFieldNumber(f[c + 5], a.Time);
+        if (numbers) {
+            ReadFieldNumber(f[c + 1], a.Score);
+            ReadFieldNumber(f[c + 2], a.FinalAnswerTime);
+            ReadFieldInt16(f[c + 3], a.Attempts);
+            ReadFieldNumber(f[c + 5], a.Time);
+        }
         answers.push_back(a);
     }
     answers.resize(static_cast<size_t>(s.QuestionCount) + 1);  // the groups the line lacks
@@ -335,17 +351,16 @@ void LoadSessionText(Course& course, std::string_view text) {
 
 void ClearSession(LoadedSession& session) { ClearLoadedSession(session); }
 
-void ReadSessionText(LoadedSession& s, std::string_view text, const RemoteOwners& owners) {
-    ClearLoadedSession(s);
+namespace {
 
-    LineReader lines(text);
+// Lines 1-10 into the session's tables. True when vote lines follow: the whole header of a
+// session with questions. A header line that does not convert leaves the tables empty.
+bool ReadSessionHeader(LoadedSession& s, LineReader& lines, LineFields& f) {
     std::string_view line;
-    LineFields f;
-
-    if (!lines.Next(line)) return;
+    if (!lines.Next(line)) return false;
     f.Split(line);
-    if (!ReadSettingsLine(s, f)) return;
-    if (!lines.Next(line)) return;
+    if (!ReadSettingsLine(s, f)) return false;
+    if (!lines.Next(line)) return false;
 
     // Line 2: one question per group.
     f.Split(line);
@@ -364,37 +379,88 @@ void ReadSessionText(LoadedSession& s, std::string_view text, const RemoteOwners
     s.QuestionCount = q;
 
     // Lines 3-10, as far as the file goes.
-    bool wholeHeader = true;
     for (int lineNo = 3; lineNo <= kHeaderLines; ++lineNo) {
-        if (!lines.Next(line)) {
-            wholeHeader = false;
-            break;
-        }
+        if (!lines.Next(line)) return false;
         f.Split(line);
         if (!ReadHeaderLine(s, f, lineNo)) {
             ClearLoadedSession(s);
-            return;
+            return false;
         }
     }
+    return s.QuestionCount > 0;
+}
 
-    if (wholeHeader && s.QuestionCount > 0) {
-        while (lines.Next(line)) {
-            f.Split(line);
-            if (f.Last() < kFirstGroupField + 1) continue;  // holds no question group
-            if (s.VoteRecCount == kMaxVoteRecs) {
-                s.CutShort = true;
-                break;
-            }
-            if (ParseVoteLine(s, owners, f, s.VoteRecCount + 1) > 0) ++s.VoteRecCount;
-        }
-    }
-
+void TrimQuestionTexts(LoadedSession& s) {
     for (int k = 1; k <= s.QuestionCount; ++k) {
         QuestionRec& question = s.Questions[static_cast<size_t>(k)];
         question.StartTime = TrimLeadingSpaces(question.StartTime);
         question.StopTime = TrimLeadingSpaces(question.StopTime);
         question.Name = TrimLeadingSpaces(question.Name);
     }
+}
+
+// Hands each vote line after the header to read, as far as the tables take them (a session
+// with more is cut short); read tells whether the line became a record.
+template <class Read>
+void ReadVoteLines(LoadedSession& s, LineReader& lines, LineFields& f, Read read) {
+    for (std::string_view line; lines.Next(line);) {
+        f.Split(line);
+        if (f.Last() < kFirstGroupField + 1) continue;  // holds no question group
+        if (s.VoteRecCount == kMaxVoteRecs) {
+            s.CutShort = true;
+            break;
+        }
+        if (read(f)) ++s.VoteRecCount;
+    }
+}
+
+void ReadSessionFields(LoadedSession& s, std::string_view text, const RemoteOwners& owners,
+                       AnswerFields kept) {
+    ClearLoadedSession(s);
+    LineReader lines(text);
+    LineFields f;
+    if (ReadSessionHeader(s, lines, f)) {
+        ReadVoteLines(s, lines, f, [&](const LineFields& fields) {
+            return ParseVoteLine(s, owners, fields, s.VoteRecCount + 1, kept) > 0;
+        });
+    }
+    TrimQuestionTexts(s);
+}
+
+}  // namespace
+
+void ReadSessionText(LoadedSession& s, std::string_view text, const RemoteOwners& owners) {
+    ReadSessionFields(s, text, owners, AnswerFields::All);
+}
+
+void ReadSessionAnswers(LoadedSession& s, std::string_view text, const RemoteOwners& owners) {
+    ReadSessionFields(s, text, owners, AnswerFields::Codes);
+}
+
+void ReadSessionTotals(LoadedSession& s, std::string_view text, const RemoteOwners& owners,
+                       int16_t participationRule, const VoteTotalSink& onVote) {
+    ClearLoadedSession(s);
+    LineReader lines(text);
+    LineFields f;
+    const bool votes = ReadSessionHeader(s, lines, f);
+    TrimQuestionTexts(s);
+    if (!votes) return;
+
+    const RecordScorer scorer(s, participationRule);
+    const int qc = s.QuestionCount;
+    std::vector<int16_t> responses(static_cast<size_t>(qc) + 1, kNoAnswer);
+    std::string remote;
+    std::string student;
+    ReadVoteLines(s, lines, f, [&](const LineFields& fields) {
+        // The answer codes the line holds; the questions it lacks are not answered.
+        const int stored = std::min(VoteLineGroups(fields), qc);
+        for (int n = 1; n <= qc; ++n)
+            responses[static_cast<size_t>(n)] =
+                n <= stored ? GetAnswerCode(fields[kFirstGroupField + kGroupWidth * (n - 1)]) : kNoAnswer;
+        ReadVoteOwners(fields, owners, remote, student);
+        onVote(student, remote, scorer.Total([&](int q) { return responses[static_cast<size_t>(q)]; }));
+        return true;
+    });
 }
 
 int16_t GetAnswerCode(std::string_view text) {
@@ -415,9 +481,98 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
     return std::string(out.data(), out.size());
 }
 
+namespace {
+
+// The key under which IsSameText finds a remote: trimmed and upper-cased.
+std::string SameTextKey(std::string_view text) { return UpperCase(TrimView(text)); }
+
+}  // namespace
+
+VoteDeletion::VoteDeletion(const std::vector<std::string>& remotes) {
+    for (const std::string& remote : remotes) pass_.try_emplace(SameTextKey(remote), ++passes_);
+}
+
+int VoteDeletion::PassOf(std::string_view remoteId) const {
+    const auto found = pass_.find(SameTextKey(remoteId));
+    return found == pass_.end() ? 0 : found->second;
+}
+
+void PrepareVoteDeletion(LoadedSession& s, const VoteDeletion& deletion) {
+    FitSessionTables(s);
+    const int passes = deletion.Passes();
+    const int records = s.VoteRecCount;
+    const int qc = s.QuestionCount;
+    if (passes < 1 || records < 1) return;
+
+    // The rewrite that drops each record (passes + 1: none). A record the writer never writes
+    // (no remote, or the remote "Delete") is gone after the first. The rewrites that read fewer
+    // records than the one before are those after a rewrite that dropped some.
+    std::vector<int> dropped(static_cast<size_t>(records) + 1, passes + 1);
+    std::vector<int> events{1};
+    for (int r = 1; r <= records; ++r) {
+        const VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        int pass = deletion.PassOf(rec.RemoteID);
+        if (IsSameText(rec.RemoteID, "Delete") || TrimView(rec.RemoteID).empty()) pass = 1;
+        if (pass == 0) pass = passes + 1;
+        dropped[static_cast<size_t>(r)] = pass;
+        if (pass < passes) events.push_back(pass + 1);
+    }
+    std::sort(events.begin(), events.end());
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+
+    // The other rewrites read the same records as the one before and score them the same way.
+    // At each of these, the last record still there decides which questions are anonymous (none
+    // when no record is left); a question once written anonymous has every answer "X" from
+    // then on.
+    std::vector<char> anonymous(static_cast<size_t>(qc) + 1, 0);
+    std::vector<char> everAnonymous(static_cast<size_t>(qc) + 1, 0);
+    const auto countKept = [&](int q, int fromPass, int k) {
+        int n = 0;
+        for (int r = 1; r <= records; ++r) {
+            if (dropped[static_cast<size_t>(r)] < fromPass) continue;
+            if (s.VoteRecs[static_cast<size_t>(r)].Answers[static_cast<size_t>(q)].Response == k) ++n;
+        }
+        return n;
+    };
+    int last = records;
+    for (const int pass : events) {
+        while (last >= 1 && dropped[static_cast<size_t>(last)] < pass) --last;
+        for (int q = 1; q <= qc; ++q) {
+            QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+            bool now = false;
+            if (pass == 1) {
+                now = question.Anonymous;  // as the scoring of the session as read decided
+            } else if (last >= 1 && IsGradedQuestion(question)) {
+                now = everAnonymous[static_cast<size_t>(q)] ||
+                      s.VoteRecs[static_cast<size_t>(last)].Answers[static_cast<size_t>(q)].Response ==
+                          kAnonymous;
+            }
+            if (now && !anonymous[static_cast<size_t>(q)] && pass > 1) {
+                // Written with the counts of the rewrite before, which counted the records
+                // still there.
+                for (int k = 1; k <= 5; ++k)
+                    question.ResponseCount[static_cast<size_t>(k)] =
+                        static_cast<int16_t>(countKept(q, pass, k));
+            }
+            if (now) {
+                for (int k = 1; k <= 5; ++k) question.Points[static_cast<size_t>(k)] = 0;
+                everAnonymous[static_cast<size_t>(q)] = 1;
+            }
+            anonymous[static_cast<size_t>(q)] = now ? 1 : 0;
+        }
+    }
+    for (int q = 1; q <= qc; ++q)
+        s.Questions[static_cast<size_t>(q)].Anonymous = anonymous[static_cast<size_t>(q)] != 0;
+}
+
 void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners& owners,
                            std::string_view remoteId, std::string_view clearStudent,
                            bool deleteVotes) {
+    AppendSessionFileText(out, s, owners, RemoteOption{remoteId, clearStudent, deleteVotes, nullptr});
+}
+
+void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners& owners,
+                           const RemoteOption& option) {
     FitSessionTables(s);
     const int qc = s.QuestionCount;
     const auto question = [&s](int q) -> QuestionRec& {
@@ -480,10 +635,12 @@ void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners
     std::vector<char> written(static_cast<size_t>(s.VoteRecCount) + 1, 0);
     for (int r = 1; r <= s.VoteRecCount; ++r) {
         VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
-        if (deleteVotes) {
-            if (IsSameText(rec.RemoteID, remoteId)) rec.RemoteID = "Delete";
-        } else if (!clearStudent.empty()) {
-            if (IsSameText(rec.RemoteID, remoteId)) rec.StudentID.clear();
+        if (option.deletion != nullptr) {
+            if (option.deletion->PassOf(rec.RemoteID) > 0) rec.RemoteID = "Delete";
+        } else if (option.deleteVotes) {
+            if (IsSameText(rec.RemoteID, option.remoteId)) rec.RemoteID = "Delete";
+        } else if (!option.clearStudent.empty()) {
+            if (IsSameText(rec.RemoteID, option.remoteId)) rec.StudentID.clear();
         }
         written[static_cast<size_t>(r)] =
             !IsSameText(rec.RemoteID, "Delete") && !TrimView(rec.RemoteID).empty();

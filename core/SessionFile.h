@@ -2,8 +2,10 @@
 // Session files (SessionData/L<yymmddHHMM>.csv): reader and writer of the loaded session.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Course.h"
@@ -21,6 +23,19 @@ void LoadSessionText(Course& course, std::string_view text);
 // names none. Touches nothing but its arguments, so worker threads can each read a session of
 // their own; the tables of session are reused (they start clean all the same).
 void ReadSessionText(LoadedSession& session, std::string_view text, const RemoteOwners& owners);
+// Reads a session from bytes as ReadSessionText does and scores its vote lines as
+// ComputeSessionScores does, without keeping them: each is told to onVote, in file order, by its
+// student (as the record would hold it), its remote and its total. The question tables are
+// filled and prepared as scoring prepares them; VoteRecCount counts the vote lines read, whose
+// records stay empty. This is what loading the gradebook needs of every session but the one left
+// loaded.
+using VoteTotalSink =
+    std::function<void(const std::string& studentId, const std::string& remoteId, double total)>;
+void ReadSessionTotals(LoadedSession& session, std::string_view text, const RemoteOwners& owners,
+                       int16_t participationRule, const VoteTotalSink& onVote);
+// Reads a session as ReadSessionText does, keeping of each answer group only its two answer
+// codes (its points, times and attempts stay 0): all that scoring and the report pages look at.
+void ReadSessionAnswers(LoadedSession& session, std::string_view text, const RemoteOwners& owners);
 // Puts a session's tables back to empty, as a read that finds no file leaves them.
 void ClearSession(LoadedSession& session);
 
@@ -45,6 +60,39 @@ std::string SessionFileText(Course& course, std::string_view remoteId,
 void AppendSessionFileText(TextBuffer& out, LoadedSession& session, const RemoteOwners& owners,
                            std::string_view remoteId, std::string_view clearStudent,
                            bool deleteVotes);
+// The votes of several remotes deleted from a session at once, the remotes in the order given.
+// The session comes out as rewriting it once per remote, in that order, would leave it: every
+// such rewrite scores the session before it drops its remote's records, and scoring calls a
+// question anonymous when the last record answered it "X", so a question can turn anonymous
+// (its counts kept, its points 0, every answer written "X") once the records after an "X" are
+// gone; and a rewrite of a session left without records counts every question anew (0).
+class VoteDeletion {
+public:
+    explicit VoteDeletion(const std::vector<std::string>& remotes);
+    // The rewrite (1..Passes()) that drops the records of a remote, 0 when none does.
+    int PassOf(std::string_view remoteId) const;
+    int Passes() const { return passes_; }
+
+private:
+    std::unordered_map<std::string, int> pass_;  // trimmed, upper-cased remote -> first rewrite
+    int passes_ = 0;
+};
+// Prepares a loaded and scored session for the one write that stands for every rewrite of the
+// deletion: its anonymous flags, counts and points as the last of those rewrites writes them.
+void PrepareVoteDeletion(LoadedSession& session, const VoteDeletion& deletion);
+
+// Which records a write drops or detaches: with deletion, the records of every remote of that
+// vote deletion (the session prepared for it); else, the records of remoteId: dropped with
+// deleteVotes, detached from their student when clearStudent is not empty.
+struct RemoteOption {
+    std::string_view remoteId;
+    std::string_view clearStudent;
+    bool deleteVotes = false;
+    const VoteDeletion* deletion = nullptr;
+};
+void AppendSessionFileText(TextBuffer& out, LoadedSession& session, const RemoteOwners& owners,
+                           const RemoteOption& option);
+
 // The messages of a session that is not written back: one cut short on reading, and one that
 // could not be written (or read again).
 std::string CutShortMessage(const std::filesystem::path& path);

@@ -180,12 +180,17 @@ int FilterHexKey(int keyAscii) {
 
 bool DeleteGhostRemoteVotes(Course& course, const GhostRemoteList& list) {
     if (course.Progress) course.Progress->SetCaption(kGhostDeleteCaption);
-    bool allWritten = true;
+    std::vector<std::string> remotes;
     for (const GhostRemoteRec& entry : list.GhostRemotes) {
         if (IsBlank(entry.RemoteID) || !entry.Selected) continue;
-        const std::string remote = GradebookRemoteID(entry.RemoteID);
-        RemoveRemoteRegistration(course, remote);
-        if (!UpdateLectures(course, remote, "", true, true)) allWritten = false;
+        remotes.push_back(GradebookRemoteID(entry.RemoteID));
+    }
+    // Every remote's registration goes first, then every session is rewritten once without
+    // their votes: the files of a rewrite per remote, in a single one.
+    bool allWritten = true;
+    if (!remotes.empty()) {
+        RemoveRemoteRegistrations(course, remotes);
+        allWritten = DeleteVotesOfRemotes(course, remotes, true);
     }
     if (course.Progress) course.Progress->SetCaption(kGhostReloadCaption);
     LoadSessionData(course);

@@ -144,6 +144,7 @@ void WebSync::ResetForWelcome() {
     lookupCount_ = 0;
     unreachableCount_ = 0;
     schoolListReached_ = false;
+    rosterIndexed_ = false;
 }
 
 void WebSync::CountLookup(bool reached) {
@@ -365,7 +366,16 @@ std::string WebSync::ReadTextFile(const std::filesystem::path& path, bool* tooLa
 // Matching
 
 void WebSync::ProcessWebMatches() {
-    for (RosterRec& entry : course_.Roster) entry.MatchScore = 0;
+    // Every score back to 0: all of them at the first lookup of a sync, afterwards the ones the
+    // scoring since then has set (nothing else sets a score).
+    if (!rosterIndexed_) IndexRoster();
+    if (scoresTracked_) {
+        for (const int r : scoredEntries_) course_.Roster[static_cast<std::size_t>(r)].MatchScore = 0;
+    } else {
+        for (RosterRec& entry : course_.Roster) entry.MatchScore = 0;
+        scoresTracked_ = true;
+    }
+    scoredEntries_.clear();
     if (WebRegistrationCount > kWebMatchLimit) WebRegistrationCount = kWebMatchLimit;
 
     int matched = 0;
@@ -394,15 +404,42 @@ void WebSync::ProcessWebMatches() {
     WriteRazarazCheckLog(block);
 }
 
+void WebSync::IndexRoster() {
+    rosterByLastName_.clear();
+    rosterByStudentId_.clear();
+    scoredEntries_.clear();
+    scoresTracked_ = false;
+    for (int r = 0; r < static_cast<int>(course_.Roster.size()); ++r) {
+        const RosterRec& entry = course_.Roster[static_cast<std::size_t>(r)];
+        // IsSameText compares trimmed texts without regard to case: equal keys, equal texts.
+        std::string last = UpperCase(TrimView(entry.LastName));
+        if (!last.empty()) rosterByLastName_[std::move(last)].push_back(r);
+        std::string id = UpperCase(TrimView(entry.StudentID));
+        if (!id.empty()) rosterByStudentId_[std::move(id)].push_back(r);
+    }
+    rosterIndexed_ = true;
+}
+
 bool WebSync::ScoreWebRegistration(int j) {
     const RosterRec& registration = WebRegistrations[static_cast<std::size_t>(j)];
+    if (!rosterIndexed_) IndexRoster();
     bool any = false;
-    for (RosterRec& entry : course_.Roster) {
-        const int score = MatchScore(entry, registration);
-        if (score <= 0) continue;
-        any = true;
-        entry.MatchScore = GetLarger(static_cast<int16_t>(score), entry.MatchScore);
-    }
+    // Every other roster entry scores 0 and is left as it is.
+    const auto scoreEntries = [&](const std::unordered_map<std::string, std::vector<int>>& index,
+                                  std::string_view text) {
+        const auto found = index.find(UpperCase(TrimView(text)));
+        if (found == index.end()) return;
+        for (const int r : found->second) {
+            RosterRec& entry = course_.Roster[static_cast<std::size_t>(r)];
+            const int score = MatchScore(entry, registration);
+            if (score <= 0) continue;
+            any = true;
+            if (entry.MatchScore <= 0) scoredEntries_.push_back(r);
+            entry.MatchScore = GetLarger(static_cast<int16_t>(score), entry.MatchScore);
+        }
+    };
+    scoreEntries(rosterByLastName_, registration.LastName);
+    scoreEntries(rosterByStudentId_, registration.StudentID);
     return any;
 }
 
@@ -509,6 +546,7 @@ bool WebSync::IsUnregisteredRow(int row) const {
 }
 
 void WebSync::StartWalk() {
+    rosterIndexed_ = false;
     WebSyncRow = -1;
     WebRegistrationCount = 0;
     WebUpdateCount = 0;

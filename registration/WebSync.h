@@ -154,6 +154,7 @@ private:
     void CompleteLookup(std::string_view reply);
     void IndexSchoolList();
     void CountLookup(bool reached);
+    void IndexRoster();
 
     Course& course_;
     std::string webCode_;
@@ -179,6 +180,18 @@ private:
     };
     std::unordered_map<std::string, std::vector<SchoolRow>> schoolIndex_;
     bool schoolIndexed_ = false;
+
+    // The roster entries a registration can score against: a score above 0 needs an equal last
+    // name or an equal student ID, so only the entries under the registration's last name and
+    // under its student ID (trimmed and upper-cased; blank ones are never indexed) are scored.
+    // Built at the first scoring of a sync; the roster does not change while a sync runs.
+    std::unordered_map<std::string, std::vector<int>> rosterByLastName_;
+    std::unordered_map<std::string, std::vector<int>> rosterByStudentId_;
+    bool rosterIndexed_ = false;
+    // The roster entries given a score since every score was last cleared: once every score has
+    // been cleared in a sync (scoresTracked_), only these need clearing before the next lookup.
+    std::vector<int> scoredEntries_;
+    bool scoresTracked_ = false;
 
     // For Cancel.
     std::vector<RegistrationRec> savedRegistrations_;

@@ -141,7 +141,7 @@ void ReportPage::CloseReportFile() {
     }
     open_ = false;
     bytes_.clear();
-    bytes_.shrink_to_fit();
+    if (!shared_) bytes_.shrink_to_fit();
 }
 
 void ReportPage::ReportFailure(WriteStatus status) {

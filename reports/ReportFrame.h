@@ -68,8 +68,12 @@ private:
 // memory and written whole when it is closed, so a failed write leaves an older copy intact.
 class ReportPage {
 public:
-    // messages receives the failure report (may be null).
-    ReportPage(const Course& course, MessageBoxes* messages) : course_(course), messages_(messages) {}
+    // messages receives the failure report (may be null). The page is built in buffer when one
+    // is given, a buffer its owner keeps from one page to the next (emptied, its room kept, when
+    // the page is closed), else in a buffer of the page's own.
+    ReportPage(const Course& course, MessageBoxes* messages, std::string* buffer = nullptr)
+        : course_(course), messages_(messages), bytes_(buffer != nullptr ? *buffer : own_),
+          shared_(buffer != nullptr) {}
     ReportPage(const ReportPage&) = delete;
     ReportPage& operator=(const ReportPage&) = delete;
 
@@ -100,7 +104,9 @@ private:
     const Course& course_;
     MessageBoxes* messages_;
     std::filesystem::path target_;
-    std::string bytes_;
+    std::string own_;
+    std::string& bytes_;
+    bool shared_;
     bool open_ = false;
 };
 

@@ -1,14 +1,13 @@
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Files.h"
+#include "core/OrderedPool.h"
+#include "core/PoolSize.h"
+#include "core/Registrations.h"
 #include "core/Scoring.h"
 #include "core/SessionFile.h"
 #include "core/Text.h"
@@ -20,10 +19,7 @@ namespace velmora {
 
 namespace {
 
-// Session pages built at once at most; each holds a session and a detail page in memory.
-constexpr unsigned kMaxPageThreads = 8;
-
-// Message boxes asked for on a page thread, shown later on the main thread in their order.
+// Message boxes asked for on a page worker, shown later on the main thread in their order.
 class RecordedMessages : public MessageBoxes {
 public:
     struct Message {
@@ -40,103 +36,103 @@ public:
     std::vector<Message> shown;
 };
 
-// What the pages of one session leave for the main thread.
-struct SessionPagesDone {
-    bool done = false;
-    SessionFigures figures;
-    std::vector<RecordedMessages::Message> messages;
-    std::string tooLarge;                 // the session file, when reading it reported it too large
-    std::optional<LoadedSession> session;  // kept for the last session only
+// A page worker's own tables and file buffer, kept from one session to the next.
+struct PageWorker {
+    LoadedSession Session;
+    TextBuffer Buffer;  // the session file as read
+    std::string Page;   // the page being built: its room is kept for the next page
+    RecordedMessages Messages;
+
+    // Room for the largest file at once, so that the buffer is never grown (and copied) later.
+    void Prepare(std::size_t largestFile) {
+        if (Buffer.empty() && Buffer.capacity() < largestFile + 1) Buffer.reserve(largestFile + 1);
+    }
 };
 
-// A course of its own for one page thread: what reading and scoring a session look at
-// (settings, registrations, the files already reported too large), nothing of the gradebook.
-std::unique_ptr<Course> ThreadCourse(const Course& course, MessageBoxes* messages) {
-    auto own = std::make_unique<Course>();
-    own->ProgramFolder = course.ProgramFolder;
-    own->CoursePath = course.CoursePath;
-    own->ConfigParams = course.ConfigParams;
-    own->ConfigParamCount = course.ConfigParamCount;
-    own->Registrations = course.Registrations;
-    own->RegistrationCount = course.RegistrationCount;
-    own->RegistrationIndex = course.RegistrationIndex;
-    own->TooLargeReported = course.TooLargeReported;
-    own->Messages = messages;
-    return own;
+// What the pages of one session leave for the main thread.
+struct SessionPagesDone {
+    ReadStatus Status = ReadStatus::Missing;
+    SessionFigures figures;
+    std::vector<RecordedMessages::Message> messages;
+    std::unique_ptr<LoadedSession> session;  // kept for the last session only
+};
+
+// What one page worker holds, for each byte of the largest session file: the file, the
+// session's tables (about as large), and the detail page it builds (a little larger).
+constexpr unsigned long long kPageWorkerBytesPerFileByte = 5;
+constexpr unsigned long long kPageWorkerBaseBytes = 1024 * 1024;
+// Sessions started ahead of the one the main thread follows, per worker.
+constexpr int kPagesAheadPerThread = 2;
+
+int PageThreads(const Course& course, std::size_t largestFile) {
+    if (course.SessionThreads > 0) return course.SessionThreads;
+    const unsigned long long perWorker = largestFile * kPageWorkerBytesPerFileByte + kPageWorkerBaseBytes;
+    return PoolThreadsFor(PoolWork::Compute, DefaultPoolThreads(), perWorker,
+                          WorkerMemoryBudget(AvailableMemoryBytes()));
 }
 
-// The summary and detail pages of every session. Page threads take the sessions in order,
-// each reading, scoring and writing one session at a time; the main thread follows them in
-// session order, showing the progress and the messages as a single thread would.
+// The summary and detail pages of every session, on the worker pool: each worker reads, scores
+// and writes one session at a time into tables of its own, reading only fixed copies of what it
+// needs (the registrations' owners, the participation rule, the paths) besides the run; the main
+// thread follows in session order, showing the progress and the messages as a single thread
+// would and noting each session's figures.
 void WriteSessionPages(ReportRun& run) {
     Course& course = run.course();
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     if (sessions < 1) return;
     const std::string of = " Of " + std::to_string(sessions);
 
-    std::vector<SessionPagesDone> done(static_cast<std::size_t>(sessions) + 1);
-    std::mutex mutex;
-    std::condition_variable finished;
-    int next = 1;
+    std::vector<std::filesystem::path> paths;
+    for (int s = 1; s <= sessions; ++s) paths.push_back(run.SessionFile(s));
+    const std::size_t largestFile = LargestFileBytes(paths, kMaxSessionFileBytes);
+    const int threads = PageThreads(course, largestFile);
+    const RemoteOwnerTable owners(course);
+    const int16_t rule = ParticipationRule(course);
+    const ReportRun& pages = run;  // the workers only read the run
+    const std::filesystem::path root = course.CoursePath;
 
-    const auto work = [&] {
-        RecordedMessages recorder;
-        const std::unique_ptr<Course> own = ThreadCourse(course, &recorder);
-        while (true) {
-            int s = 0;
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                s = next++;
-            }
-            if (s > sessions) return;
-            SessionPagesDone result;
-            recorder.shown.clear();
-            const std::filesystem::path file = run.SessionFile(s);
-            const bool reportedBefore = own->TooLargeReported.count(file.string()) != 0;
-            try {
-                LoadSessionFile(*own, file);
-                ComputeSessionScores(*own);
-                result.figures = SessionFigures::Of(own->Session);
-                WriteSessionSummaryPage(run, own->Session, s, &recorder);
-                WriteSessionDetailPage(run, own->Session, s, &recorder);
-            } catch (const std::exception&) {
-                // Out of memory for this session's pages: they are reported as not written.
-                recorder.Show(kReportOpenError, "", MsgButtons::Ok, MsgIcon::None);
-            }
-            if (!reportedBefore && own->TooLargeReported.count(file.string()) != 0)
-                result.tooLarge = file.string();
-            result.messages = std::move(recorder.shown);
-            if (s == sessions) result.session = std::move(own->Session);
-            result.done = true;
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                done[static_cast<std::size_t>(s)] = std::move(result);
-            }
-            finished.notify_all();
+    const auto work = [&](int index, PageWorker& worker) {
+        const int s = index + 1;
+        SessionPagesDone done;
+        worker.Messages.shown.clear();
+        try {
+            worker.Prepare(largestFile);
+            std::size_t size = 0;
+            done.Status = ReadFileInto(root, paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes,
+                                       worker.Buffer, size);
+            const std::string_view text(worker.Buffer.data(), done.Status == ReadStatus::Ok ? size : 0);
+            // The pages show each student's answers; only the session left loaded at the end
+            // is read whole.
+            if (done.Status != ReadStatus::Ok)
+                ClearSession(worker.Session);
+            else if (s == sessions)
+                ReadSessionText(worker.Session, text, owners);
+            else
+                ReadSessionAnswers(worker.Session, text, owners);
+            ComputeSessionScores(worker.Session, rule);
+            done.figures = SessionFigures::Of(worker.Session);
+            WriteSessionSummaryPage(pages, worker.Session, s, &worker.Messages, &worker.Page);
+            WriteSessionDetailPage(pages, worker.Session, s, &worker.Messages, &worker.Page);
+            done.messages = std::move(worker.Messages.shown);
+            if (s == sessions) done.session = std::make_unique<LoadedSession>(std::move(worker.Session));
+        } catch (const std::exception&) {
+            // Out of memory for this session's pages: they are reported as not written.
+            if (done.messages.empty()) done.messages = std::move(worker.Messages.shown);
+            done.messages.push_back({kReportOpenError, "", MsgButtons::Ok, MsgIcon::None});
         }
+        return done;
     };
-
-    const unsigned threads = std::min<unsigned>(
-        {std::max(1u, std::thread::hardware_concurrency()), kMaxPageThreads, static_cast<unsigned>(sessions)});
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-
-    for (int s = 1; s <= sessions; ++s) {
+    const auto take = [&](int index, SessionPagesDone& done) {
+        const int s = index + 1;
         run.Progress("Gathering Lecture Summary - " + std::to_string(s) + of);
-        SessionPagesDone result;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            finished.wait(lock, [&] { return done[static_cast<std::size_t>(s)].done; });
-            result = std::move(done[static_cast<std::size_t>(s)]);
-        }
-        if (!result.tooLarge.empty()) course.TooLargeReported.insert(result.tooLarge);
-        for (const RecordedMessages::Message& m : result.messages)
+        ReportReadStatus(course, paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes, done.Status);
+        for (const RecordedMessages::Message& m : done.messages)
             if (course.Messages != nullptr) course.Messages->Show(m.text, m.title, m.buttons, m.icon);
-        run.NoteFigures(s, result.figures);
-        if (result.session) course.Session = std::move(*result.session);
-    }
-    for (std::thread& thread : pool) thread.join();
+        run.NoteFigures(s, done.figures);
+        if (done.session) course.Session = std::move(*done.session);
+    };
+    RunInOrder<PageWorker, SessionPagesDone>(sessions, threads, threads * kPagesAheadPerThread, work, take);
+    ReleaseWorkerMemory();
 }
 
 }  // namespace
@@ -214,6 +210,14 @@ void ReportRun::Progress(const std::string& text) {
 
 void ReportRun::Bar(int value, int maximum) {
     if (course_.Progress != nullptr) course_.Progress->DrawProgressBar(value, maximum);
+}
+
+int SessionPageThreads(const Course& course) {
+    const std::filesystem::path folder = course.CourseFile("SessionData");
+    std::vector<std::filesystem::path> files;
+    const int sessions = std::min(course.SessionCount, kMaxSessions);
+    for (int s = 1; s <= sessions; ++s) files.push_back(folder / course.SessionFiles[static_cast<std::size_t>(s)]);
+    return PageThreads(course, LargestFileBytes(files, kMaxSessionFileBytes));
 }
 
 void WriteAllReports(Course& course) {

@@ -98,13 +98,14 @@ private:
 // Session pages. The Report forms load and score session s into the loaded-session tables
 // first and report a failure to the course's message boxes; the Page forms write from a loaded
 // session and report to the given message boxes (the report run builds several sessions'
-// pages at once, each from its own copy of the session).
+// pages at once, each from its own copy of the session), building the page in pageBuffer when
+// one is given (see ReportPage).
 void WriteSessionSummaryReport(ReportRun& run, int s);
 void WriteSessionDetailReport(ReportRun& run, int s);
 void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session, int s,
-                             MessageBoxes* messages);
+                             MessageBoxes* messages, std::string* pageBuffer = nullptr);
 void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, int s,
-                            MessageBoxes* messages);
+                            MessageBoxes* messages, std::string* pageBuffer = nullptr);
 
 // Term pages: the term summary page, which ends by writing the student voting data page, and
 // the student term page.
@@ -117,5 +118,9 @@ void WriteStudentTermReport(ReportRun& run);
 // session pages are built on several threads; the pages, the messages and their order, and the
 // loaded session at the end (the last one) are those of writing them one after another.
 void WriteAllReports(Course& course);
+// The worker threads the session pages are built on: Course::SessionThreads when set, else one
+// per core the process may use, fewer when the sessions are so large that the workers would
+// hold more than the machine's memory budget.
+int SessionPageThreads(const Course& course);
 
 }  // namespace velmora

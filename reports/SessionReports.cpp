@@ -94,7 +94,7 @@ void WriteSessionDetailReport(ReportRun& run, int s) {
 }
 
 void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session, int s,
-                             MessageBoxes* messages) {
+                             MessageBoxes* messages, std::string* pageBuffer) {
     if (s < 1 || s > kMaxSessions || session.Questions.empty()) return;
     const Course& course = run.course();
     const QuestionRec& total = session.Questions[0];
@@ -102,7 +102,7 @@ void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session,
     const std::string date = HtmlText(GetSessionDate(file));
     const std::string imageBase = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
 
-    ReportPage page(course, messages);
+    ReportPage page(course, messages, pageBuffer);
     page.OpenReportFile(run.ReportsFile("SessionSummary_" + PlainNumber(s) + ".html"));
     page.WriteReportHeaderWithTermLink("Session " + HtmlText(GetSessionLabel(course, s)) + " Summary");
 
@@ -177,7 +177,7 @@ void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session,
 }
 
 void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, int s,
-                            MessageBoxes* messages) {
+                            MessageBoxes* messages, std::string* pageBuffer) {
     if (s < 1 || s > kMaxSessions || session.Questions.empty()) return;
     const Course& course = run.course();
     const QuestionRec& total = session.Questions[0];
@@ -188,7 +188,7 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
     const int firstWidth = std::min(3, static_cast<int>(RoundHalfEven((questionCount + 2) / 2.0)));
     const std::string sessionText = PlainNumber(s);
 
-    ReportPage page(course, messages);
+    ReportPage page(course, messages, pageBuffer);
     page.OpenReportFile(run.ReportsFile("SessionDetail_" + sessionText + ".html"));
     page.WriteReportHeaderWithTermLink("Student Session ");
 
@@ -255,7 +255,14 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
         }
         page.Line({"</tr>"});
 
-        page.Reserve(static_cast<std::size_t>(session.VoteRecCount) * (columns.size() * 64 + 320) + 16384);
+        // Room for every row, each cell as long as its column's longest: the page never grows.
+        std::size_t rowBytes = 512;  // the row's own lines and the student's identity
+        for (const ShownColumn& column : columns) {
+            std::size_t longest = 0;
+            for (const std::string& cell : column.cells) longest = std::max(longest, cell.size());
+            rowBytes += longest + 2;
+        }
+        page.Reserve(page.Bytes().size() + static_cast<std::size_t>(session.VoteRecCount) * rowBytes + 1024);
 
         // The first vote line of each student.
         std::unordered_map<std::string, int> lines;

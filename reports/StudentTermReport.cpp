@@ -45,7 +45,8 @@ void WriteStudentTermReport(ReportRun& run) {
     page.OpenReportFile(run.ReportsFile(kStudentTermFile));
     page.WriteReportHeader("Student Term");
 
-    page.Reserve(static_cast<std::size_t>(students) * (static_cast<std::size_t>(sessions) * 56 + 320) + 16384);
+    // Room for every row (a session's cell takes about 64 bytes), so the page never grows.
+    page.Reserve(static_cast<std::size_t>(students) * (static_cast<std::size_t>(sessions) * 72 + 400) + 16384);
     const std::string columns = PaddedNumber(course.SessionCount + 2);
     page.Line({kTableTag});
     page.Line({"<tr>"});

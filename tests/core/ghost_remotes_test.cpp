@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/Gradebook.h"
+#include "core/SessionFile.h"
 #include "core/Registrations.h"
 #include "registration/GhostRemotes.h"
 #include "tests/support/Fakes.h"
@@ -297,6 +300,155 @@ TEST(GhostRemoteDelete, ASessionThatCannotBeWrittenStaysWholeAndTheOthersAreRewr
     EXPECT_NE(t.messages.shown[1].text.find("L2409100930.csv"), std::string::npos);
     EXPECT_EQ(std::find(t.progress.messages.begin(), t.progress.messages.end(), "Lectures Updated Sucessfully"),
               t.progress.messages.end());
+}
+
+// ---- deleting many remotes at once ----
+
+// A session file of `questions` questions (points A 2, B 1), its counts lines holding 7 for every
+// letter (so that counts kept as read show), and one vote line per remote with the given letters.
+struct SessionVote {
+    std::string remote;
+    std::string letters;  // one letter per question, "-" for no answer
+};
+
+std::string SessionText(const std::string& name, int questions, const std::vector<SessionVote>& votes) {
+    std::string text = "Scoring,  Performance = -1 , Participation = 1 , Min Reply = 1 , Min Correct = 0 ,\"" + name + "\"";
+    text += "\r\nQuestion, ,";
+    for (int q = 1; q <= questions; ++q)
+        text += " ,\"Q" + std::to_string(q) + "\" ,Score   ,  Final Answer Time, Number of Attempts, First Response,  Time ";
+    text += "\r\nStart Time, , ";
+    for (int q = 1; q <= questions; ++q) text += " ,09:0" + std::to_string(q) + ":00,, , , ,";
+    text += "\r\nStop Time, ,";
+    for (int q = 1; q <= questions; ++q) text += " ,09:0" + std::to_string(q) + ":30,, , , ,";
+    text += "\r\nCorrect Answer, ,";
+    for (int q = 1; q <= questions; ++q) text += " ,1,, , , ,";
+    for (const char* letter : {"A", "B", "C", "D", "E"}) {
+        text += std::string("\r\nResponse ") + letter + ",    ,   ,";
+        const std::string points = letter[0] == 'A' ? " 2 " : letter[0] == 'B' ? " 1 " : " 0 ";
+        for (int q = 1; q <= questions; ++q) text += " 7 ," + points + ",, , , ,";
+    }
+    for (const SessionVote& vote : votes) {
+        text += "\r\n#" + vote.remote + ", , 0 ,";
+        for (char letter : vote.letters) {
+            const std::string l = letter == '-' ? "" : std::string(1, letter);
+            text += l + " , 0 , 3 , 1 ," + l + " , 4 , ";
+        }
+    }
+    return text;
+}
+
+// Deleting the votes of the ticked remotes as the command did before: the registration and then
+// a rewrite of every session, once per remote, in list order.
+void DeleteOneRemoteAtATime(Course& course, const GhostRemoteList& list) {
+    for (const GhostRemoteRec& entry : list.GhostRemotes) {
+        if (entry.RemoteID.empty() || !entry.Selected) continue;
+        const std::string remote = GradebookRemoteID(entry.RemoteID);
+        RemoveRemoteRegistration(course, remote);
+        UpdateLectures(course, remote, "", true, true);
+    }
+    LoadSessionData(course);
+}
+
+// Two copies of a course; the ticks chosen by tick (by position in the list) are deleted in one
+// pass in the first and one remote at a time in the second, and every file must come out the same.
+void ExpectOnePassAsOnePerRemote(const std::vector<std::pair<std::string, std::string>>& files,
+                                 const std::function<bool(int)>& tick) {
+    TestCourse onePass;
+    TestCourse perRemote;
+    for (TestCourse* t : {&onePass, &perRemote}) {
+        for (const auto& [name, bytes] : files) t->WriteFile(name, bytes);
+        LoadRemoteIDFile(t->course, t->course.CourseFile("SessionData/RemoteID.csv"));
+        LoadSessionData(t->course);
+    }
+    GhostRemoteList list;
+    BuildGhostRemoteList(onePass.course, list);
+    for (int e = 0; e < list.Count; ++e) SetGhostSelected(list, e, tick(e));
+    ASSERT_GT(CountSelectedGhosts(list), 0);
+
+    EXPECT_TRUE(DeleteGhostRemoteVotes(onePass.course, list));
+    DeleteOneRemoteAtATime(perRemote.course, list);
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(onePass.ReadFile(name), perRemote.ReadFile(name)) << name;
+    EXPECT_EQ(RowIds(onePass.course), RowIds(perRemote.course));
+}
+
+// Scoring calls a question anonymous when the last vote line answered it "X", so a rewrite per
+// remote can turn a question anonymous once the lines after an "X" are gone, and a rewrite of a
+// session left without lines counts its questions anew.
+TEST(GhostRemoteDelete, ManyRemotesAtOnceLeaveTheFilesOfARewritePerRemote) {
+    const std::string registrations = "#K1,\"S1\"\r\n#K2,\"S2\"\r\n#K3,\"S3\"\r\n";
+    ExpectOnePassAsOnePerRemote(
+        {{"SessionData/RemoteID.csv", registrations},
+         // Q1: D2's "X" becomes the last answer once D1 is gone (anonymous from the second
+         // rewrite on, with the counts the first one made); Q2 anonymous throughout; Q3
+         // anonymous from the start by K3's "X".
+         {"SessionData/L2409030930.csv",
+          SessionText("Tides", 3, {{"K1", "AXB"}, {"K2", "BXA"}, {"D2", "XXA"}, {"K3", "AXX"}, {"D1", "AX-"}})},
+         // Only deleted remotes voted: the session is left without lines before the last
+         // rewrite, which counts every question anew.
+         {"SessionData/L2409050930.csv", SessionText("Waves", 2, {{"D3", "AB"}, {"D1", "XA"}})},
+         // D4 answered "X" but never last; nobody deleted is last.
+         {"SessionData/L2409100930.csv", SessionText("", 2, {{"D4", "XX"}, {"K1", "AB"}, {"G9", "BA"}})},
+         // No deleted remote at all.
+         {"SessionData/L2409120930.csv", SessionText("Quiet", 1, {{"K2", "X"}, {"K1", "A"}})}},
+        [](int e) { return e < 4; });  // D1..D4 of #D1 #D2 #D3 #D4 #G9
+
+    // Remotes ticked in any number and order, over sessions with "X" answers anywhere.
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::vector<std::pair<std::string, std::string>> files{{"SessionData/RemoteID.csv", registrations}};
+        for (int session = 0; session < 4; ++session) {
+            std::vector<SessionVote> votes;
+            const int lines = 1 + static_cast<int>(random() % 7);
+            for (int v = 0; v < lines; ++v) {
+                const unsigned who = random() % 9;
+                std::string letters;
+                for (int q = 0; q < 3; ++q) letters += "ABX-"[random() % 4];
+                votes.push_back({who < 3 ? "K" + std::to_string(who + 1) : "G" + std::to_string(who), letters});
+            }
+            files.emplace_back("SessionData/L24091" + std::to_string(session) + "0930.csv",
+                               SessionText("S" + std::to_string(session), 3, votes));
+        }
+        ExpectOnePassAsOnePerRemote(files, [&](int e) { return e == 0 || random() % 3 != 0; });
+    }
+}
+
+// Sessions that cannot be written are told once, in one box naming every file, however many
+// remotes are deleted; so is RemoteID.csv.
+TEST(GhostRemoteDelete, FailuresOfManyRemotesAreToldInOneBoxListingTheFiles) {
+    TestCourse t;
+    t.WriteFile("SessionData/RemoteID.csv", "#K1,\"S1\"\r\n");
+    for (const char* name : {"L2409030930.csv", "L2409050930.csv", "L2409100930.csv"})
+        t.WriteFile(std::string("SessionData/") + name,
+                    SessionText("T", 1, {{"K1", "A"}, {"G1", "B"}, {"G2", "A"}, {"G3", "X"}}));
+    LoadRemoteIDFile(t.course, t.course.CourseFile("SessionData/RemoteID.csv"));
+    LoadSessionData(t.course);
+    const fs::path data = t.dir.path() / "SessionData";
+    for (const char* name : {"L2409030930.csv", "L2409100930.csv", "RemoteID.csv"})
+        fs::permissions(data / name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    const std::string untouched = t.ReadFile("SessionData/L2409030930.csv");
+    GhostRemoteList list;
+    BuildGhostRemoteList(t.course, list);
+    SelectAllGhosts(list, true);
+    ASSERT_EQ(CountSelectedGhosts(list), 3);
+
+    EXPECT_FALSE(DeleteGhostRemoteVotes(t.course, list));
+
+    ASSERT_EQ(t.messages.shown.size(), 2u);
+    EXPECT_NE(t.messages.shown[0].text.find("Unable to write remote id file"), std::string::npos);
+    // The first file's own message, then the other file on a line of its own.
+    const std::string sessions = t.messages.shown[1].text;
+    const std::string first = UnableToStoreMessage(data / "L2409030930.csv");
+    const std::string further = "\r\n" + (data / "L2409100930.csv").string();
+    EXPECT_EQ(sessions.substr(0, first.size()), first);
+    ASSERT_GE(sessions.size(), further.size());
+    EXPECT_EQ(sessions.substr(sessions.size() - further.size()), further);
+    EXPECT_EQ(sessions.find("L2409050930.csv"), std::string::npos);
+    EXPECT_EQ(t.ReadFile("SessionData/L2409030930.csv"), untouched);
+    // The writable session lost every ticked remote's lines.
+    EXPECT_EQ(t.ReadFile("SessionData/L2409050930.csv").find("#G"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The worker pool of loading and rewriting: results come back on the calling thread in item
-// order, no more items run ahead than the window allows, each worker keeps its own state, and a
-// failure anywhere stops the pool and reaches the caller.
+// The worker pool of loading, rewriting and the report pages: results come back on the calling
+// thread in item order, no more items run ahead than the window allows, each worker keeps its
+// own state, and a failure anywhere stops the pool and reaches the caller.
 
 #include "core/OrderedPool.h"
 
@@ -8,6 +8,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -19,7 +24,38 @@ struct Counter {
     int items = 0;  // items this worker did
 };
 
-TEST(OrderedPool, TakesEveryResultInOrderOnTheCallingThread) {
+// A fault in the pool's window shows as a pool that never finishes: every test runs under a
+// watchdog that ends the test program with a message after a minute, long before the test
+// runner's own limit would.
+class OrderedPool : public ::testing::Test {
+protected:
+    OrderedPool()
+        : watchdog_([this] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+                  std::fprintf(stderr, "%s: the pool did not finish within 60 s\n",
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          }) {}
+    ~OrderedPool() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_all();
+        watchdog_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
+
+TEST_F(OrderedPool, TakesEveryResultInOrderOnTheCallingThread) {
     for (int threads : {1, 2, 3, 8}) {
         for (int count : {0, 1, 2, 7, 50}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(count) + " items");
@@ -50,7 +86,7 @@ TEST(OrderedPool, TakesEveryResultInOrderOnTheCallingThread) {
     }
 }
 
-TEST(OrderedPool, RunsNoFurtherAheadThanTheWindow) {
+TEST_F(OrderedPool, RunsNoFurtherAheadThanTheWindow) {
     const int window = 4;
     std::atomic<int> started{0};
     std::atomic<int> taken{0};
@@ -75,7 +111,7 @@ TEST(OrderedPool, RunsNoFurtherAheadThanTheWindow) {
     EXPECT_LE(worstLead.load(), window);
 }
 
-TEST(OrderedPool, EachWorkerKeepsItsState) {
+TEST_F(OrderedPool, EachWorkerKeepsItsState) {
     std::atomic<int> total{0};
     RunInOrder<Counter, int>(
         40, 4, 8,
@@ -87,7 +123,7 @@ TEST(OrderedPool, EachWorkerKeepsItsState) {
     EXPECT_EQ(total.load(), 40);
 }
 
-TEST(OrderedPool, AFailureStopsThePoolAndReachesTheCaller) {
+TEST_F(OrderedPool, AFailureStopsThePoolAndReachesTheCaller) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         std::atomic<int> worked{0};
@@ -115,6 +151,36 @@ TEST(OrderedPool, AFailureStopsThePoolAndReachesTheCaller) {
         };
         EXPECT_THROW(failingTake(), std::logic_error);
         EXPECT_EQ(taken, (std::vector<int>{0, 1, 2}));
+    }
+}
+
+// Results that own memory: each must be handed over whole, exactly once, in order, whatever the
+// window (down to one item per thread) and however the items finish.
+TEST_F(OrderedPool, ResultsThatOwnMemoryArriveWholeOnceAndInOrder) {
+    using Result = std::unique_ptr<std::vector<int>>;
+    for (int threads : {2, 3, 8}) {
+        for (int window : {threads, threads + 1, 2 * threads}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, window " + std::to_string(window));
+            const int count = 120;
+            std::vector<int> taken;
+            RunInOrder<Counter, Result>(
+                count, threads, window,
+                [](int i, Counter&) {
+                    // Every third item is slow, so later ones finish first.
+                    if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    return std::make_unique<std::vector<int>>(static_cast<std::size_t>(i % 17 + 1), i);
+                },
+                [&](int i, Result& result) {
+                    ASSERT_TRUE(result) << "item " << i;
+                    EXPECT_EQ(result->size(), static_cast<std::size_t>(i % 17 + 1));
+                    EXPECT_EQ(result->front(), i);
+                    EXPECT_EQ(result->back(), i);
+                    result.reset();
+                    taken.push_back(i);
+                });
+            ASSERT_EQ(static_cast<int>(taken.size()), count);
+            for (int i = 0; i < count; ++i) EXPECT_EQ(taken[static_cast<std::size_t>(i)], i);
+        }
     }
 }
 

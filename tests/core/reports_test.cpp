@@ -14,7 +14,9 @@
 
 #include "core/Config.h"
 #include "core/CourseSystem.h"
+#include "core/Files.h"
 #include "core/Gradebook.h"
+#include "core/Limits.h"
 #include "core/Registrations.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportPages.h"
@@ -162,6 +164,41 @@ TEST_F(SmallCourse, APageThatCannotBeWrittenKeepsItsOldCopyAndTheRunGoesOn) {
     // The pages after it are written.
     EXPECT_TRUE(fs::exists(folder / "Reports" / "SessionSummary_3.html"));
     ExpectPage(folder / "Reports" / "StudentTermReport.html", "StudentTermReport.html");
+}
+
+// A session file grown past the cap since the course was loaded: the page workers read it while
+// the main thread records it as reported; it is reported once, and the pages of every other
+// session come out as they did before. (A data race between the two, if any, shows under
+// ThreadSanitizer.)
+TEST_F(SmallCourse, ASessionGrownTooLargeIsReportedOnceAndTheOtherPagesAreWritten) {
+    t.course.ReportStudentInfoMode = 0;
+    t.course.SessionThreads = 3;
+    WriteAllReports(t.course);
+    std::vector<std::string> before;
+    for (const char* page : {"SessionSummary_2.html", "SessionDetail_2.html", "SessionSummary_3.html",
+                             "SessionDetail_3.html"})
+        before.push_back(test::ReadBytes(folder / "Reports" / page));
+
+    const fs::path grown = folder / "SessionData" / t.course.SessionFiles[1];
+    fs::resize_file(grown, kMaxSessionFileBytes + 1);  // sparse: nothing is written to the disk
+    t.messages.shown.clear();
+    WriteAllReports(t.course);
+
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    EXPECT_EQ(t.messages.shown[0].text, TooLargeMessage(grown, kMaxSessionFileBytes));
+    EXPECT_EQ(t.course.TooLargeReported.count(grown.string()), 1u);
+    std::vector<std::string> after;
+    for (const char* page : {"SessionSummary_2.html", "SessionDetail_2.html", "SessionSummary_3.html",
+                             "SessionDetail_3.html"})
+        after.push_back(test::ReadBytes(folder / "Reports" / page));
+    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(fs::exists(folder / "Reports" / "StudentTermReport.html"));
+    EXPECT_EQ(t.course.Session.Questions[1].Name, "Q1 Review");  // the last session stays loaded
+
+    // Reported once: the next run says nothing more about it.
+    t.messages.shown.clear();
+    WriteAllReports(t.course);
+    EXPECT_TRUE(t.messages.shown.empty());
 }
 
 TEST_F(SmallCourse, WithoutAReportsFolderNoPageOfItIsWritten) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Registrations.h"
@@ -545,6 +546,70 @@ TEST(SessionFile, FailedWritesAreReportedAndLeaveTheFile) {
             EXPECT_EQ(ReadBytes(file), original);
         else
             EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// Reading only the owners and totals of the vote lines (as loading does for every session but
+// the last) gives each line the student, remote and total of reading it whole and scoring it,
+// over every session file of the fixtures and the demo course, under every participation rule,
+// and over lines cut short, junk lines, caps and negative points.
+TEST(SessionFile, TotalsReadAsTheLinesAreReadAgreeWithTheWholeReadScored) {
+    std::vector<std::pair<std::string, std::string>> sessions;
+    for (const fs::path& root : {fs::path(VELMORA_TEST_DATA), fs::path(VELMORA_EXAMPLES)}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && (name[0] == 'L' || name[0] == 'l') && entry.path().extension() == ".csv")
+                sessions.emplace_back(entry.path().string(), test::ReadBytes(entry.path()));
+        }
+    }
+    ASSERT_GE(sessions.size(), 15u);
+    const std::string header =
+        "Scoring,  Performance = 3 , Participation = 1.5 , Min Reply = 1 , Min Correct = 1 ,\"Capped\"\r\n"
+        "Question, , ,\"Q1\" ,Score   ,  Final Answer Time, Number of Attempts, First Response,  Time  ,"
+        "\"Q2\" ,Score   ,  Final Answer Time, Number of Attempts, First Response,  Time  ,"
+        "\"Q3\" ,Score   ,  Final Answer Time, Number of Attempts, First Response,  Time \r\n"
+        "Start Time, ,  ,1,, , , , ,2,, , , , ,3,, , , ,\r\nStop Time, , ,1,, , , , ,2,, , , , ,3,, , , ,\r\n"
+        "Correct Answer, , ,1,, , , , ,2,, , , , ,0,, , , ,\r\n"
+        "Response A,    ,   , 1 , 2 ,, , , , 1 , -1 ,, , , , 1 , 2 ,, , , ,\r\n"
+        "Response B,    ,   , 1 , -3 ,, , , , 1 , 4 ,, , , , 1 , 1 ,, , , ,\r\n"
+        "Response C,    ,   , 0 , 0 ,, , , , 0 , 0 ,, , , , 0 , 0 ,, , , ,\r\n"
+        "Response D,    ,   , 0 , 0 ,, , , , 0 , 0 ,, , , , 0 , 0 ,, , , ,\r\n"
+        "Response E,    ,   , 0 , 0 ,, , , , 0 , 0 ,, , , , 0 , 0 ,, , , ,";
+    sessions.emplace_back("capped", header + "\r\n#1, , 0 ,B , 0 , 1 , 1 ,B , 1 , B , 0 , 1 , 1 , B , 1 , A , 0 , 1 , 1 , A , 1 , "
+                                             "\r\n#2,\"S2\", 0 ,A , 0 , 1 , 1 ,A , 1 , "  // one group of three
+                                             "\r\njunk line\r\n#3, , 0 ,X , 0 , 1 , 1 ,X , 1 , B , 0 , 1 , 1 , B , 1 , C , 0 , 1 , 1 , C , 1 , "
+                                             "\r\n#4, , 0 ,A , 0 , 1 , 1 ,A , 1 , A , 0 , 1 , 1 , A , 1 , B , 0 , 1 , 1 , B , 1 , ");
+
+    test::TestCourse t;
+    AddRemoteRegistration(t.course, "1", "S1");
+    AddRemoteRegistration(t.course, "R01", "S100");
+    const RemoteOwnerTable owners(t.course);
+    for (const auto& [name, text] : sessions) {
+        for (int16_t rule = 0; rule <= 4; ++rule) {
+            SCOPED_TRACE(name + ", rule " + std::to_string(rule));
+            LoadedSession whole;
+            ReadSessionText(whole, text, owners);
+            if (whole.QuestionCount > 0) ComputeSessionScores(whole, rule);
+            LoadedSession streamed;
+            std::vector<std::tuple<std::string, std::string, double>> lines;
+            ReadSessionTotals(streamed, text, owners, rule,
+                              [&](const std::string& student, const std::string& remote, double total) {
+                                  lines.emplace_back(student, remote, total);
+                              });
+            ASSERT_EQ(streamed.QuestionCount, whole.QuestionCount);
+            EXPECT_EQ(streamed.Questions[0].Name, whole.Questions[0].Name);
+            EXPECT_EQ(streamed.CutShort, whole.CutShort);
+            if (whole.QuestionCount == 0) continue;
+            ASSERT_EQ(static_cast<int>(lines.size()), whole.VoteRecCount);
+            EXPECT_EQ(streamed.VoteRecCount, whole.VoteRecCount);
+            for (int r = 1; r <= whole.VoteRecCount; ++r) {
+                const VoteRec& rec = whole.VoteRecs[static_cast<std::size_t>(r)];
+                const auto& [student, remote, total] = lines[static_cast<std::size_t>(r - 1)];
+                EXPECT_EQ(student, rec.StudentID) << r;
+                EXPECT_EQ(remote, rec.RemoteID) << r;
+                EXPECT_EQ(total, rec.Answers[0].Score) << r;
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -604,6 +605,58 @@ TEST(WebSyncTexts, NumbersWithASignSpace) {
               "The remote #1A2B has been registered on the web to the names in the yellow box and matches the "
               "students in the right box who are in your roster.  Choose a name from the roster and press Accept "
               "to load web registration information into your roster.");
+}
+
+// Only roster students with the registration's last name or student ID are scored: each must
+// end with the score the scan of the whole roster gave it, the others with 0, over names and IDs
+// that differ in case, spaces and letters beyond ASCII, blanks and doubles.
+TEST(WebMatching, TheRosterIndexScoresAsTheScanOfTheWholeRoster) {
+    const std::vector<std::string> lasts{"Smith", "smith ", " SMITH", "M\xFCller", "M\xDCLLER", "Lee", "", "  ", "Smyth"};
+    const std::vector<std::string> firsts{"Ann", " ann", "Bob", "", "\xC9mile", "\xE9MILE"};
+    const std::vector<std::string> ids{"S1", "s1", " S1 ", "S2", "A\xE9", "A\xC9", "", " ", "S3"};
+    std::mt19937 random(7);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+
+    SyncCourse s;
+    for (int r = 0; r < 300; ++r) {
+        RosterRec& entry = s.tc.course.Roster[static_cast<std::size_t>(r)];
+        entry.StudentID = pick(ids) + (random() % 2 ? std::to_string(r % 40) : std::string());
+        entry.FirstName = pick(firsts);
+        entry.LastName = pick(lasts);
+    }
+    s.tc.course.RosterCount = 300;
+    ReindexRoster(s.tc.course);
+    s.sync.Load();
+    s.Rows({"#5"});
+
+    for (int lookup = 0; lookup < 200; ++lookup) {
+        SCOPED_TRACE(lookup);
+        const int count = 1 + static_cast<int>(random() % 4);
+        std::string reply;
+        for (int j = 0; j < count; ++j) {
+            const std::string id = pick(ids) + (random() % 2 ? std::to_string(random() % 40) : std::string());
+            const std::string first = pick(firsts);
+            reply += Line("5", first, pick(lasts), id) + "\n";
+        }
+        s.LookUpRow(1, reply);
+        ASSERT_EQ(s.sync.WebRegistrationCount, count);
+
+        int matched = 0;
+        for (int j = 0; j < count; ++j) {
+            const RosterRec& web = s.Web(j);
+            bool any = false;
+            for (const RosterRec& entry : s.tc.course.Roster) any = any || MatchScore(entry, web) > 0;
+            EXPECT_EQ(s.sync.WebRegistrationMatched[static_cast<std::size_t>(j)], any) << j;
+            matched += any ? 1 : 0;
+        }
+        EXPECT_EQ(s.sync.WebMatchCount, matched);
+        for (std::size_t r = 0; r < s.tc.course.Roster.size(); ++r) {
+            const RosterRec& entry = s.tc.course.Roster[r];
+            int16_t best = 0;
+            for (int j = 0; j < count; ++j) best = GetLarger(static_cast<int16_t>(MatchScore(entry, s.Web(j))), best);
+            ASSERT_EQ(entry.MatchScore, best) << "roster entry " << r;
+        }
+    }
 }
 
 }  // namespace
