@@ -116,6 +116,7 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { reset(); }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     void reset() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
@@ -423,6 +424,20 @@ WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::s
 
 WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::string_view content,
                             SafeWriteCalls& calls) {
+    SafeFileWriter writer(calls);
+    writer.Open(root, target);
+    writer.Append(content);
+    return writer.Commit();
+}
+
+WriteStatus SafeFileWriter::Open(const fs::path& root, const fs::path& target) {
+    Abandon();
+    status_ = Begin(root, target);
+    if (status_.kind() != WriteStatus::Ok) Abandon();
+    return status_;
+}
+
+WriteStatus SafeFileWriter::Begin(const fs::path& root, const fs::path& target) {
     if (target.empty() || !target.has_filename()) return WriteStatus::Failed;
     errno = 0;
     const std::optional<fs::path> realRoot = RealPath(root);
@@ -432,12 +447,12 @@ WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::s
     std::optional<Placement> place = PlaceInside(*realRoot, ResolveExisting(target));
     if (!place) return {WriteStatus::Failed, errno};
     if (place->outside) return WriteStatus::Outside;
-    const int dirfd = place->folder.get();
-    const std::string& name = place->name;
+    folder_ = place->folder.release();
+    name_ = std::move(place->name);
 
     struct stat st {};
-    const bool exists = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists) {
+    exists_ = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists_) {
         // A link put here since the check above: never follow it.
         if (S_ISLNK(st.st_mode)) return WriteStatus::Outside;
         if (S_ISDIR(st.st_mode)) return {WriteStatus::Failed, EISDIR};
@@ -445,35 +460,70 @@ WriteStatus WriteFileSafely(const fs::path& root, const fs::path& target, std::s
         // Without the owner's write bit the file counts as read-only, whoever runs us; and a
         // file this user could not write in place is not replaced behind its back either.
         if ((st.st_mode & S_IWUSR) == 0) return WriteStatus::ReadOnly;
-        if (calls.AccessForWrite(dirfd, name.c_str()) != 0) return {WriteStatus::ReadOnly, errno};
+        if (calls_->AccessForWrite(folder_, name_.c_str()) != 0) return {WriteStatus::ReadOnly, errno};
+        mode_ = st.st_mode & 07777;
+        group_ = st.st_gid;
     }
 
-    std::string tempName;
-    const int fd = CreateTempIn(calls, dirfd, name, tempName);
-    if (fd < 0) return {WriteStatus::Failed, errno};
+    file_ = CreateTempIn(*calls_, folder_, name_, tempName_);
+    if (file_ < 0) {
+        tempName_.clear();
+        return {WriteStatus::Failed, errno};
+    }
+    return WriteStatus::Ok;
+}
 
+bool SafeFileWriter::Append(std::string_view bytes) {
+    if (status_.kind() != WriteStatus::Ok) return false;
+    if (WriteAll(*calls_, file_, bytes)) return true;
+    status_ = {WriteStatus::Failed, errno != 0 ? errno : EIO};
+    Abandon();
+    return false;
+}
+
+WriteStatus SafeFileWriter::Commit() {
+    if (status_.kind() != WriteStatus::Ok) {
+        Abandon();
+        return status_;
+    }
     // The first call that fails gives the reason; the clean-up after it must not change it.
     int error = 0;
     const auto failed = [&error] {
         error = errno != 0 ? errno : EIO;
         return false;
     };
-    bool ok = WriteAll(calls, fd, content) || failed();
-    if (ok && exists) {
+    bool ok = true;
+    if (exists_) {
         // Keep the group (a shared course stays writable for its group) where we may, then
         // the mode (a change of owner or group can clear its set-id bits).
-        if (st.st_gid != ::getegid()) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        ok = calls.SetMode(fd, st.st_mode & 07777) == 0 || failed();
+        if (group_ != ::getegid()) (void)::fchown(file_, static_cast<uid_t>(-1), static_cast<gid_t>(group_));
+        ok = calls_->SetMode(file_, mode_) == 0 || failed();
     }
-    if (ok) ok = calls.Sync(fd) == 0 || failed();
-    if (calls.Close(fd) != 0 && ok) ok = failed();
-    if (ok) ok = calls.Rename(dirfd, tempName.c_str(), name.c_str()) == 0 || failed();
-    if (!ok) {
-        ::unlinkat(dirfd, tempName.c_str(), 0);
-        return {WriteStatus::Failed, error};
+    if (ok) ok = calls_->Sync(file_) == 0 || failed();
+    if (calls_->Close(file_) != 0 && ok) ok = failed();
+    file_ = -1;
+    if (ok) ok = calls_->Rename(folder_, tempName_.c_str(), name_.c_str()) == 0 || failed();
+    if (ok) {
+        tempName_.clear();  // it is the file now
+        ::fsync(folder_);
     }
-    ::fsync(dirfd);
-    return WriteStatus::Ok;
+    const WriteStatus result = ok ? WriteStatus(WriteStatus::Ok) : WriteStatus(WriteStatus::Failed, error);
+    Abandon();
+    status_ = WriteStatus::Failed;  // committed: nothing more goes to the file
+    return result;
+}
+
+void SafeFileWriter::Abandon() {
+    if (file_ >= 0) calls_->Close(file_);
+    file_ = -1;
+    if (folder_ >= 0) {
+        if (!tempName_.empty()) ::unlinkat(folder_, tempName_.c_str(), 0);
+        ::close(folder_);
+    }
+    folder_ = -1;
+    tempName_.clear();
+    name_.clear();
+    exists_ = false;
 }
 
 std::ostream& operator<<(std::ostream& out, WriteStatus status) {

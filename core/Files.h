@@ -107,6 +107,43 @@ public:
     virtual int Rename(int folder, const char* from, const char* to);
 };
 
+// The safe replace of one course file whose bytes come in pieces, so that a large file (a
+// report page) is written as it is made rather than held whole in memory. Open makes every
+// check of WriteFileSafely and creates the temporary file beside the target; Append writes a
+// piece to it; Commit gives it the old file's mode and group, syncs it and renames it over the
+// target. The first failure is kept (nothing more is written) and Commit returns it. A writer
+// that goes, or is opened again, without a successful Commit removes its temporary file, so the
+// old file stays as it was. The calls given must outlive the writer.
+class SafeFileWriter {
+public:
+    SafeFileWriter() : calls_(&own_) {}
+    explicit SafeFileWriter(SafeWriteCalls& calls) : calls_(&calls) {}
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    ~SafeFileWriter() { Abandon(); }
+
+    WriteStatus Open(const fs::path& root, const fs::path& target);
+    bool Append(std::string_view bytes);
+    WriteStatus Commit();
+    // Ok while the file is being written; Failed before it is opened and after it is committed.
+    WriteStatus Status() const { return status_; }
+
+private:
+    WriteStatus Begin(const fs::path& root, const fs::path& target);
+    void Abandon();
+
+    SafeWriteCalls own_;
+    SafeWriteCalls* calls_;
+    int folder_ = -1;  // the target's folder, as checked
+    int file_ = -1;    // the temporary file
+    std::string name_;
+    std::string tempName_;
+    bool exists_ = false;  // the target exists: its mode and group are kept
+    unsigned mode_ = 0;
+    unsigned group_ = 0;
+    WriteStatus status_{WriteStatus::Failed};
+};
+
 // Replaces the content of a course file: writes a temporary file beside the target and renames
 // it over the target. The target, links followed, must lie inside root (the course folder). A
 // target that exists under another case keeps its own name; a link inside the course keeps

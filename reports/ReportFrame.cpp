@@ -91,6 +91,12 @@ std::string FolderEntries::Find(std::string_view name) const {
 // ---------------------------------------------------------------------------------------------
 // The page
 
+// The pieces of a page are handed to its file in blocks of about this size: large enough that
+// the writes cost little, small enough to stay in the processor's cache while they are built.
+constexpr std::size_t kPageBlockBytes = 256 * 1024;
+// Room for a block and the line that ends it.
+constexpr std::size_t kPageBufferBytes = kPageBlockBytes + 64 * 1024;
+
 void ReportPage::OpenReportFile(const std::filesystem::path& target) {
     bytes_.clear();
     target_ = target;
@@ -101,12 +107,22 @@ void ReportPage::OpenReportFile(const std::filesystem::path& target) {
         return;
     }
     open_ = true;
+    // A target that cannot be replaced is known now; it is reported when the page is closed,
+    // where a failed write is reported too.
+    file_.Open(course_.CoursePath, target);
+    if (bytes_.capacity() < kPageBufferBytes) bytes_.reserve(kPageBufferBytes);
+}
+
+void ReportPage::HandOver() {
+    file_.Append(bytes_);  // nothing more is written once the file has failed
+    bytes_.clear();
 }
 
 void ReportPage::Line(std::initializer_list<std::string_view> pieces) {
     if (!open_) return;
     for (std::string_view piece : pieces) bytes_ += piece;
     bytes_ += kCrLf;
+    if (bytes_.size() >= kPageBlockBytes) HandOver();
 }
 
 void ReportPage::WriteReportHeaderWithTermLink(std::string_view title) {
@@ -136,7 +152,8 @@ void ReportPage::WriteReportFooter() { Line({"</html>"}); }
 
 void ReportPage::CloseReportFile() {
     if (open_) {
-        const WriteStatus status = WriteFileSafely(course_.CoursePath, target_, bytes_);
+        HandOver();
+        const WriteStatus status = file_.Commit();
         if (status != WriteStatus::Ok) ReportFailure(status);
     }
     open_ = false;

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/Course.h"
+#include "core/Files.h"
 
 namespace velmora {
 
@@ -64,13 +65,15 @@ private:
     std::unordered_map<std::string, std::string> first_;  // upper-cased name -> first spelling
 };
 
-// One page being written (ReportFileOpen / ReportFileNum of the frame). The page is built in
-// memory and written whole when it is closed, so a failed write leaves an older copy intact.
+// One page being written (ReportFileOpen / ReportFileNum of the frame). The page goes to a
+// temporary file beside its target as it is built, a piece at a time, and replaces the target
+// when it is closed (the safe replace), so a page of many megabytes is never held whole and a
+// failed write leaves an older copy intact.
 class ReportPage {
 public:
-    // messages receives the failure report (may be null). The page is built in buffer when one
-    // is given, a buffer its owner keeps from one page to the next (emptied, its room kept, when
-    // the page is closed), else in a buffer of the page's own.
+    // messages receives the failure report (may be null). The pieces are gathered in buffer
+    // when one is given, a buffer its owner keeps from one page to the next (its room kept),
+    // else in a buffer of the page's own.
     ReportPage(const Course& course, MessageBoxes* messages, std::string* buffer = nullptr)
         : course_(course), messages_(messages), bytes_(buffer != nullptr ? *buffer : own_),
           shared_(buffer != nullptr) {}
@@ -78,14 +81,15 @@ public:
     ReportPage& operator=(const ReportPage&) = delete;
 
     // Starts the page at target (a path below the course folder). A page whose folder does not
-    // exist cannot be written: the user is told and nothing of the page is written.
+    // exist cannot be written: the user is told and nothing of the page is written. A target
+    // that cannot be replaced is reported when the page is closed.
     void OpenReportFile(const std::filesystem::path& target);
     // The five header lines of a page in the Reports folder (with the link to the term page)
     // and of a top-level page; title is markup (its course text already escaped).
     void WriteReportHeaderWithTermLink(std::string_view title);
     void WriteReportHeader(std::string_view title);
     void WriteReportFooter();
-    // Writes the page through the safe replace; a failure is reported and the old copy stays.
+    // Finishes the page through the safe replace; a failure is reported and the old copy stays.
     // Closing a page that is not open does nothing.
     void CloseReportFile();
 
@@ -93,17 +97,17 @@ public:
 
     // One line of the page from its pieces, ended with CR LF; nothing while no page is open.
     void Line(std::initializer_list<std::string_view> pieces);
-    // Room for a page of about this many bytes (a large page then grows without copies).
-    void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
-    // The page's bytes so far.
+    // The page's bytes not yet handed to its file.
     const std::string& Bytes() const { return bytes_; }
 
 private:
     void ReportFailure(WriteStatus status);
+    void HandOver();
 
     const Course& course_;
     MessageBoxes* messages_;
     std::filesystem::path target_;
+    SafeFileWriter file_;
     std::string own_;
     std::string& bytes_;
     bool shared_;

@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Files.h"
@@ -19,29 +23,115 @@ namespace velmora {
 
 namespace {
 
-// Message boxes asked for on a page worker, shown later on the main thread in their order.
-class RecordedMessages : public MessageBoxes {
+// Every session's figures as the page workers score the sessions, for the term pages, which
+// are built as soon as all of them are in.
+class FiguresBoard {
 public:
-    struct Message {
-        std::string text;
-        std::string title;
-        MsgButtons buttons;
-        MsgIcon icon;
-    };
-    MsgResult Show(const std::string& text, const std::string& title, MsgButtons buttons,
-                   MsgIcon icon) override {
-        shown.push_back({text, title, buttons, icon});
-        return MsgResult::Ok;
+    explicit FiguresBoard(int sessions) : missing_(sessions) {}
+
+    void Post(int s, const SessionFigures& figures) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            SessionFigures& slot = figures_[static_cast<std::size_t>(s)];
+            if (slot.Known || !figures.Known) return;
+            slot = figures;
+            if (--missing_ > 0) return;
+        }
+        changed_.notify_all();
     }
-    std::vector<Message> shown;
+    // No more figures will come.
+    void Close() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Waits until every session's figures are in (true), or until the board is closed without
+    // them (false).
+    bool WaitForAll() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return missing_ <= 0 || closed_; });
+        return missing_ <= 0;
+    }
+    // Once WaitForAll has said yes, the figures no longer change.
+    const SessionFigures& Of(int s) const { return figures_[static_cast<std::size_t>(s)]; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::array<SessionFigures, kMaxSessions + 1> figures_{};
+    int missing_;
+    bool closed_ = false;
 };
 
-// A page worker's own tables and file buffer, kept from one session to the next.
+using PageWriter = void (*)(const ReportRun&, const FiguresOf&, ReportSteps&);
+
+// The three term pages, each built and written on a thread of its own as soon as every
+// session's figures are on the board, while the last session pages are still being written;
+// each page's progress and failures are recorded and shown afterwards in the run's order. A
+// page that could not be built so (a session without figures, no thread to be had, memory
+// running out) is written on the main thread as a single thread would write it.
+class TermPagesAhead {
+public:
+    TermPagesAhead(const ReportRun& run, int sessions) : board_(sessions) {
+        const PageWriter writers[] = {WriteTermSummaryPage, WriteStudentVotingDataPage, WriteStudentTermPage};
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            jobs_[i].writer = writers[i];
+            try {
+                jobs_[i].thread = std::jthread([this, &run, &job = jobs_[i]] { Build(run, job); });
+            } catch (const std::exception&) {
+                // No thread: the page is written on the main thread.
+            }
+        }
+    }
+    TermPagesAhead(const TermPagesAhead&) = delete;
+    TermPagesAhead& operator=(const TermPagesAhead&) = delete;
+    ~TermPagesAhead() { board_.Close(); }  // the threads are joined after this
+
+    FiguresBoard& Board() { return board_; }
+
+    // The pages in the order the run writes them, each shown as built, or written now.
+    void Finish(ReportRun& run) {
+        board_.Close();
+        for (Job& job : jobs_) {
+            if (job.thread.joinable()) job.thread.join();
+            if (job.built) {
+                job.steps.Replay(run.course());
+            } else {
+                ReportSteps steps(run.course());
+                job.writer(run, run.FiguresSource(), steps);
+            }
+        }
+    }
+
+private:
+    struct Job {
+        PageWriter writer = nullptr;
+        ReportSteps steps;  // recorded
+        bool built = false;
+        std::jthread thread;
+    };
+
+    void Build(const ReportRun& run, Job& job) {
+        if (!board_.WaitForAll()) return;
+        try {
+            job.writer(run, [this](int s) -> const SessionFigures& { return board_.Of(s); }, job.steps);
+            job.built = true;
+        } catch (const std::exception&) {
+            job.steps = ReportSteps();  // begun again on the main thread
+        }
+    }
+
+    FiguresBoard board_;
+    std::array<Job, 3> jobs_;  // after the board: joined before it goes
+};
+
+// A page worker's own tables, file buffer and page buffer, kept from one session to the next.
 struct PageWorker {
     LoadedSession Session;
     TextBuffer Buffer;  // the session file as read
-    std::string Page;   // the page being built: its room is kept for the next page
-    RecordedMessages Messages;
+    std::string Page;   // the pieces of the page being written
 
     // Room for the largest file at once, so that the buffer is never grown (and copied) later.
     void Prepare(std::size_t largestFile) {
@@ -53,13 +143,13 @@ struct PageWorker {
 struct SessionPagesDone {
     ReadStatus Status = ReadStatus::Missing;
     SessionFigures figures;
-    std::vector<RecordedMessages::Message> messages;
+    ReportSteps steps;                      // the failures, recorded
     std::unique_ptr<LoadedSession> session;  // kept for the last session only
 };
 
-// What one page worker holds, for each byte of the largest session file: the file, the
-// session's tables (about as large), and the detail page it builds (a little larger).
-constexpr unsigned long long kPageWorkerBytesPerFileByte = 5;
+// What one page worker holds, for each byte of the largest session file: the file and the
+// session's tables (about as large).
+constexpr unsigned long long kPageWorkerBytesPerFileByte = 3;
 constexpr unsigned long long kPageWorkerBaseBytes = 1024 * 1024;
 // Sessions started ahead of the one the main thread follows, per worker.
 constexpr int kPagesAheadPerThread = 2;
@@ -73,10 +163,11 @@ int PageThreads(const Course& course, std::size_t largestFile) {
 
 // The summary and detail pages of every session, on the worker pool: each worker reads, scores
 // and writes one session at a time into tables of its own, reading only fixed copies of what it
-// needs (the registrations' owners, the participation rule, the paths) besides the run; the main
-// thread follows in session order, showing the progress and the messages as a single thread
-// would and noting each session's figures.
-void WriteSessionPages(ReportRun& run) {
+// needs (the registrations' owners, the participation rule, the paths) besides the run, and
+// posts the session's figures on the board as soon as it is scored; the main thread follows in
+// session order, showing the progress and the messages as a single thread would and noting
+// each session's figures.
+void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
     Course& course = run.course();
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     if (sessions < 1) return;
@@ -94,7 +185,6 @@ void WriteSessionPages(ReportRun& run) {
     const auto work = [&](int index, PageWorker& worker) {
         const int s = index + 1;
         SessionPagesDone done;
-        worker.Messages.shown.clear();
         try {
             worker.Prepare(largestFile);
             std::size_t size = 0;
@@ -111,14 +201,13 @@ void WriteSessionPages(ReportRun& run) {
                 ReadSessionAnswers(worker.Session, text, owners);
             ComputeSessionScores(worker.Session, rule);
             done.figures = SessionFigures::Of(worker.Session);
-            WriteSessionSummaryPage(pages, worker.Session, s, &worker.Messages, &worker.Page);
-            WriteSessionDetailPage(pages, worker.Session, s, &worker.Messages, &worker.Page);
-            done.messages = std::move(worker.Messages.shown);
+            board.Post(s, done.figures);
+            WriteSessionSummaryPage(pages, worker.Session, s, &done.steps, &worker.Page);
+            WriteSessionDetailPage(pages, worker.Session, s, &done.steps, &worker.Page);
             if (s == sessions) done.session = std::make_unique<LoadedSession>(std::move(worker.Session));
         } catch (const std::exception&) {
             // Out of memory for this session's pages: they are reported as not written.
-            if (done.messages.empty()) done.messages = std::move(worker.Messages.shown);
-            done.messages.push_back({kReportOpenError, "", MsgButtons::Ok, MsgIcon::None});
+            done.steps.Show(kReportOpenError, "", MsgButtons::Ok, MsgIcon::None);
         }
         return done;
     };
@@ -126,13 +215,11 @@ void WriteSessionPages(ReportRun& run) {
         const int s = index + 1;
         run.Progress("Gathering Lecture Summary - " + std::to_string(s) + of);
         ReportReadStatus(course, paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes, done.Status);
-        for (const RecordedMessages::Message& m : done.messages)
-            if (course.Messages != nullptr) course.Messages->Show(m.text, m.title, m.buttons, m.icon);
+        done.steps.Replay(course);
         run.NoteFigures(s, done.figures);
         if (done.session) course.Session = std::move(*done.session);
     };
     RunInOrder<PageWorker, SessionPagesDone>(sessions, threads, threads * kPagesAheadPerThread, work, take);
-    ReleaseWorkerMemory();
 }
 
 }  // namespace
@@ -204,13 +291,38 @@ std::filesystem::path ReportRun::ReportsFile(std::string_view name) const {
     return course_.CourseFile("Reports/" + std::string(name));
 }
 
-void ReportRun::Progress(const std::string& text) {
-    if (course_.Progress != nullptr) course_.Progress->ShowProgressMessage(text);
+void ReportSteps::Progress(const std::string& text) {
+    if (course_ == nullptr) steps_.push_back({Kind::Progress, text, {}});
+    else if (course_->Progress != nullptr) course_->Progress->ShowProgressMessage(text);
 }
 
-void ReportRun::Bar(int value, int maximum) {
-    if (course_.Progress != nullptr) course_.Progress->DrawProgressBar(value, maximum);
+void ReportSteps::Bar(int value, int maximum) {
+    if (course_ == nullptr) steps_.push_back({Kind::Bar, {}, {}, value, maximum});
+    else if (course_->Progress != nullptr) course_->Progress->DrawProgressBar(value, maximum);
 }
+
+MsgResult ReportSteps::Show(const std::string& text, const std::string& title, MsgButtons buttons,
+                            MsgIcon icon) {
+    if (course_ == nullptr) steps_.push_back({Kind::Message, text, title, 0, 0, buttons, icon});
+    else if (course_->Messages != nullptr) course_->Messages->Show(text, title, buttons, icon);
+    return MsgResult::Ok;
+}
+
+void ReportSteps::Replay(Course& course) {
+    ReportSteps shown(course);
+    for (const Step& step : steps_) {
+        switch (step.kind) {
+            case Kind::Progress: shown.Progress(step.text); break;
+            case Kind::Bar: shown.Bar(step.value, step.maximum); break;
+            case Kind::Message: shown.Show(step.text, step.title, step.buttons, step.icon); break;
+        }
+    }
+    steps_.clear();
+}
+
+void ReportRun::Progress(const std::string& text) { ReportSteps(course_).Progress(text); }
+
+void ReportRun::Bar(int value, int maximum) { ReportSteps(course_).Bar(value, maximum); }
 
 int SessionPageThreads(const Course& course) {
     const std::filesystem::path folder = course.CourseFile("SessionData");
@@ -225,12 +337,16 @@ void WriteAllReports(Course& course) {
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     for (int s = 1; s <= sessions; ++s)
         run.Progress("Checking Session Information - " + std::to_string(s) + " Of " + std::to_string(sessions));
-    // Every session is written, whatever its export tick says.
-    WriteSessionPages(run);
-    run.Progress("Exporting Term Summary");
-    run.Bar(0, 3);
-    WriteTermSummaryReport(run);
-    WriteStudentTermReport(run);
+    // Every session is written, whatever its export tick says; the term pages are built while
+    // the last session pages are written.
+    {
+        TermPagesAhead termPages(run, sessions);
+        WriteSessionPages(run, termPages.Board());
+        run.Progress("Exporting Term Summary");
+        run.Bar(0, 3);
+        termPages.Finish(run);
+    }
+    ReleaseWorkerMemory();
 }
 
 }  // namespace velmora

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Course.h"
+#include "platform/Messages.h"
 #include "reports/ReportFrame.h"
 
 namespace velmora {
@@ -25,6 +27,38 @@ struct SessionFigures {
     bool Deleted = false;  // the session file marks the session excluded
 
     static SessionFigures Of(const LoadedSession& session);
+};
+
+// Where the page writers show their progress and their failures: the course's progress window
+// and message boxes at once, or, for pages built on another thread, a record of them that the
+// main thread shows later in the same order.
+class ReportSteps : public MessageBoxes {
+public:
+    // Shows on course at once.
+    explicit ReportSteps(Course& course) : course_(&course) {}
+    // Records, for Replay.
+    ReportSteps() = default;
+
+    void Progress(const std::string& text);
+    void Bar(int value, int maximum);
+    MsgResult Show(const std::string& text, const std::string& title, MsgButtons buttons,
+                   MsgIcon icon) override;
+    // Shows what was recorded on course, in its order, and forgets it.
+    void Replay(Course& course);
+
+private:
+    enum class Kind { Progress, Bar, Message };
+    struct Step {
+        Kind kind;
+        std::string text;
+        std::string title;
+        int value = 0;
+        int maximum = 0;
+        MsgButtons buttons = MsgButtons::Ok;
+        MsgIcon icon = MsgIcon::None;
+    };
+    Course* course_ = nullptr;
+    std::vector<Step> steps_;
 };
 
 // One report run over a course. The writers load and score the sessions they show through it;
@@ -48,6 +82,10 @@ public:
     // The figures of session s: as this run noted them, else read now (loading session s).
     const SessionFigures& Figures(int s);
     void NoteFigures(int s, const SessionFigures& figures);
+    // Figures, for the term pages' writers.
+    std::function<const SessionFigures&(int)> FiguresSource() {
+        return [this](int s) -> const SessionFigures& { return Figures(s); };
+    }
 
     // FormatStudentInfo by the course's ReportStudentInfoMode.
     std::string FormatStudentInfo(std::string_view studentId) const;
@@ -108,10 +146,17 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
                             MessageBoxes* messages, std::string* pageBuffer = nullptr);
 
 // Term pages: the term summary page, which ends by writing the student voting data page, and
-// the student term page.
+// the student term page. The Report forms take each session's figures from the run (reading
+// the sessions it has not read) and show their progress on the course; the Page forms take the
+// figures from figuresOf and show their progress and failures through steps (the report run
+// builds them on threads of their own once every session's figures are in).
 void WriteTermSummaryReport(ReportRun& run);
 void WriteStudentVotingDataReport(ReportRun& run);
 void WriteStudentTermReport(ReportRun& run);
+using FiguresOf = std::function<const SessionFigures&(int)>;
+void WriteTermSummaryPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps);
+void WriteStudentVotingDataPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps);
+void WriteStudentTermPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps);
 
 // Every page of the course, as the report command writes them after the preferences: the
 // session pages of every session, then the term pages; progress on course.Progress. The

@@ -255,15 +255,6 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
         }
         page.Line({"</tr>"});
 
-        // Room for every row, each cell as long as its column's longest: the page never grows.
-        std::size_t rowBytes = 512;  // the row's own lines and the student's identity
-        for (const ShownColumn& column : columns) {
-            std::size_t longest = 0;
-            for (const std::string& cell : column.cells) longest = std::max(longest, cell.size());
-            rowBytes += longest + 2;
-        }
-        page.Reserve(page.Bytes().size() + static_cast<std::size_t>(session.VoteRecCount) * rowBytes + 1024);
-
         // The first vote line of each student.
         std::unordered_map<std::string, int> lines;
         lines.reserve(static_cast<std::size_t>(session.VoteRecCount) * 2);

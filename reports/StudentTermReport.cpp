@@ -14,16 +14,21 @@
 namespace velmora {
 
 void WriteStudentTermReport(ReportRun& run) {
-    Course& course = run.course();
+    ReportSteps steps(run.course());
+    WriteStudentTermPage(run, run.FiguresSource(), steps);
+}
+
+void WriteStudentTermPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps) {
+    const Course& course = run.course();
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     const std::string sessionsOf = " Of " + std::to_string(sessions) + ")";
 
     // Every session counts for the term's points, a session marked deleted included.
     double termPoints = 0;
     for (int s = 1; s <= sessions; ++s) {
-        run.Progress("Student Term Report Report 0 Of 3 (Reading Session(s)" + std::to_string(s) + sessionsOf);
-        run.Bar(0, 3);
-        const SessionFigures& figures = run.Figures(s);
+        steps.Progress("Student Term Report Report 0 Of 3 (Reading Session(s)" + std::to_string(s) + sessionsOf);
+        steps.Bar(0, 3);
+        const SessionFigures& figures = figuresOf(s);
         termPoints += figures.ParticipationPoints + figures.MaxPoints;
     }
 
@@ -39,14 +44,12 @@ void WriteStudentTermReport(ReportRun& run) {
     const std::string studentAverage = positiveCount > 0 ? FormatFixed2(totalSum / positiveCount) : "0.00";
     const bool termPercentOK = course.SessionCount > 0 && RoundHalfEven(termPoints) >= 1;
 
-    run.Progress("Student Term Report Report 1 Of 3");
-    run.Bar(1, 3);
-    ReportPage page(course, course.Messages);
+    steps.Progress("Student Term Report Report 1 Of 3");
+    steps.Bar(1, 3);
+    ReportPage page(course, &steps);
     page.OpenReportFile(run.ReportsFile(kStudentTermFile));
     page.WriteReportHeader("Student Term");
 
-    // Room for every row (a session's cell takes about 64 bytes), so the page never grows.
-    page.Reserve(static_cast<std::size_t>(students) * (static_cast<std::size_t>(sessions) * 72 + 400) + 16384);
     const std::string columns = PaddedNumber(course.SessionCount + 2);
     page.Line({kTableTag});
     page.Line({"<tr>"});
@@ -66,24 +69,24 @@ void WriteStudentTermReport(ReportRun& run) {
     page.Line({"<th align=left bgcolor=", kLegendYellow, " >", kFace, ">Student Info/<br>Total</font></th>"});
     page.Line({"<th align=center>", kFace, ">Average:</font></th>"});
     for (int s = 1; s <= sessions; ++s) {
-        run.Progress("Student Term Report Report 1 Of 3 (Writing Session(s) " + std::to_string(s) + sessionsOf);
-        run.Bar(1, 3);
+        steps.Progress("Student Term Report Report 1 Of 3 (Writing Session(s) " + std::to_string(s) + sessionsOf);
+        steps.Bar(1, 3);
         const std::string detail = run.ReportsPageName("SessionDetail_" + PlainNumber(s) + ".html");
         page.Line({"<th align=center>", "<A HREF=\"../", run.ReportsLink(), "/", detail, "\" > ",
                    kFace, "color=", kBlue, ">", HtmlText(GetSessionLabel(course, s)),
                    " </A> </th>"});
     }
     page.Line({"</tr>"});
-    run.Progress("Student Term Report Report 0 Of 3");
-    run.Bar(0, 3);
+    steps.Progress("Student Term Report Report 0 Of 3");
+    steps.Bar(0, 3);
 
     const int mode = course.ReportStudentInfoMode;
     ReportRun::RowText fresh;
     const std::string studentsOf = " Of " + std::to_string(course.StudentCount) + ")";
     for (int k = 1; k <= students; ++k) {
-        run.Progress("Student Term Report Report 2 Of 3 (Writing Student(s) Info" + std::to_string(k) +
+        steps.Progress("Student Term Report Report 2 Of 3 (Writing Student(s) Info" + std::to_string(k) +
                      studentsOf);
-        run.Bar(1, 2);
+        steps.Bar(1, 2);
         if (!page.ReportFileOpen()) continue;
         const StudentRec& student = course.Students[static_cast<std::size_t>(k)];
         const std::string total = FormatFixed2(student.Score[0]);
@@ -112,8 +115,8 @@ void WriteStudentTermReport(ReportRun& run) {
         page.Line({"</tr>"});
     }
 
-    run.Progress("Finalizing Report");
-    run.Bar(3, 3);
+    steps.Progress("Finalizing Report");
+    steps.Bar(3, 3);
     page.Line({"</table>"});
     page.WriteReportFooter();
     page.CloseReportFile();

@@ -42,30 +42,31 @@ std::string AverageCellText(double average, double sessionPoints) {
     return "0%";
 }
 
-void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
-    Course& course = run.course();
+void WriteTermPage(const ReportRun& run, const FiguresOf& figuresOf, const TermPageKind& kind,
+                   ReportSteps& steps) {
+    const Course& course = run.course();
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     const std::string prefix = kind.stepPrefix;
     const std::string of = " Of " + std::to_string(sessions) + ")";
 
-    run.Progress(prefix + "0 Of 3");
-    run.Bar(0, 3);
+    steps.Progress(prefix + "0 Of 3");
+    steps.Bar(0, 3);
 
     // First pass: the points of the term, without the sessions marked deleted.
     double termPoints = 0;
     std::array<double, kMaxSessions + 1> sessionPoints{};
     for (int s = 1; s <= sessions; ++s) {
-        run.Progress(prefix + "0 Of 3 (Reading Sessions :- " + std::to_string(s) + of);
-        run.Bar(0, 3);
-        const SessionFigures& figures = run.Figures(s);
+        steps.Progress(prefix + "0 Of 3 (Reading Sessions :- " + std::to_string(s) + of);
+        steps.Bar(0, 3);
+        const SessionFigures& figures = figuresOf(s);
         if (figures.Deleted) continue;
         sessionPoints[static_cast<std::size_t>(s)] = figures.ParticipationPoints + figures.MaxPoints;
         termPoints += sessionPoints[static_cast<std::size_t>(s)];
     }
 
-    run.Progress(prefix + "1 Of 3");
-    run.Bar(1, 3);
-    ReportPage page(course, course.Messages);
+    steps.Progress(prefix + "1 Of 3");
+    steps.Bar(1, 3);
+    ReportPage page(course, &steps);
     page.OpenReportFile(course.CourseFile(kind.file));
     page.WriteReportHeader(kind.title);
 
@@ -108,9 +109,9 @@ void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
 
     // Second pass: one row per session (the term summary leaves out the deleted ones).
     for (int s = 1; s <= sessions; ++s) {
-        run.Progress(prefix + "2 Of 3 (Writing Sessions :- " + std::to_string(s) + of);
-        run.Bar(2, 3);
-        const SessionFigures& figures = run.Figures(s);
+        steps.Progress(prefix + "2 Of 3 (Writing Sessions :- " + std::to_string(s) + of);
+        steps.Bar(2, 3);
+        const SessionFigures& figures = figuresOf(s);
         if (!kind.votingData && figures.Deleted) continue;
         const std::string n = PlainNumber(s);
         const std::string date = HtmlText(GetSessionDate(course.SessionFiles[static_cast<std::size_t>(s)]));
@@ -138,19 +139,31 @@ void WriteTermPage(ReportRun& run, const TermPageKind& kind) {
         page.Line({"</tr>"});
     }
 
-    run.Progress(kind.finalStep);
-    run.Bar(3, 3);
+    steps.Progress(kind.finalStep);
+    steps.Bar(3, 3);
     page.WriteReportFooter();
     page.CloseReportFile();
 }
 
 }  // namespace
 
+void WriteTermSummaryPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps) {
+    WriteTermPage(run, figuresOf, kTermSummary, steps);
+}
+
+void WriteStudentVotingDataPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps) {
+    WriteTermPage(run, figuresOf, kStudentVoting, steps);
+}
+
 void WriteTermSummaryReport(ReportRun& run) {
-    WriteTermPage(run, kTermSummary);
+    ReportSteps steps(run.course());
+    WriteTermSummaryPage(run, run.FiguresSource(), steps);
     WriteStudentVotingDataReport(run);
 }
 
-void WriteStudentVotingDataReport(ReportRun& run) { WriteTermPage(run, kStudentVoting); }
+void WriteStudentVotingDataReport(ReportRun& run) {
+    ReportSteps steps(run.course());
+    WriteStudentVotingDataPage(run, run.FiguresSource(), steps);
+}
 
 }  // namespace velmora
