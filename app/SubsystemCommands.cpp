@@ -18,8 +18,8 @@ MainWindowCommands SubsystemCommands() {
     commands.reports = [](Course& course, AppServices& services, QWidget* mainWindow) {
         new ReportCommand(course, services, mainWindow);
     };
-    commands.webSync = [](Course& course, AppServices& services, QWidget* mainWindow, QAbstractButton* button,
-                          QWidget* clickArea) {
+    commands.webSync = [](Course& course, AppServices& services, QWidget* mainWindow,
+                          QAbstractButton* button, QWidget* clickArea) {
         new WebSyncCommand(course, services, mainWindow, button, clickArea);
     };
     commands.reviewUnregistered = &ReviewUnregisteredRemotes;

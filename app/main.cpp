@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
 
     FixRosterFileNames(course);
 
-    MainWindow window(course, services, SubsystemCommands(), MainWindow::ChooseLayout(screen.Metrics()));
+    MainWindow window(course, services, SubsystemCommands(),
+                      MainWindow::ChooseLayout(screen.Metrics()));
     course.View = &window;
     progress.SetIconSource(&window);
     window.FormLoad();

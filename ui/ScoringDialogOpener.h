@@ -5,7 +5,7 @@
 namespace velmora {
 
 class ScoringDialogOpener {
-public:
+  public:
     virtual ~ScoringDialogOpener() = default;
     // "Set Scores" on gradebook column k: loads the session, shows the dialog and its first
     // question. A dialog already shown takes the new session.

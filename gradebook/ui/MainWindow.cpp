@@ -169,8 +169,8 @@ private:
 
 }  // namespace
 
-MainWindow::MainWindow(Course& course, AppServices& services, MainWindowCommands commands, MainLayout layout,
-                       QWidget* parent)
+MainWindow::MainWindow(Course& course, AppServices& services, MainWindowCommands commands,
+                       MainLayout layout, QWidget* parent)
     : QWidget(parent),
       course_(course),
       services_(services),
@@ -184,8 +184,10 @@ MainWindow::MainWindow(Course& course, AppServices& services, MainWindowCommands
     setMouseTracking(true);
     BuildControls();
     std::unique_ptr<ScoringDialogOpener> scoring;
-    if (commands_.scoring) scoring = commands_.scoring(course_, *this, layout_ == MainLayout::HighDpi, this);
-    gridCommands_ = std::make_unique<GridCommands>(course_, *this, layout_, this, hscrlSession_, std::move(scoring));
+    if (commands_.scoring)
+        scoring = commands_.scoring(course_, *this, layout_ == MainLayout::HighDpi, this);
+    gridCommands_ =
+        std::make_unique<GridCommands>(course_, *this, layout_, this, hscrlSession_, std::move(scoring));
 }
 
 MainWindow::~MainWindow() = default;
@@ -333,7 +335,8 @@ void MainWindow::BuildControls() {
             area->installEventFilter(this);
         }
     }
-    // "Run / Update HTML Reports" and its click area.
+    // "Run / Update HTML Reports" and "Synchronize Student Web Registrations", each with its
+    // click area.
     if (commands_.reports) commands_.reports(course_, services_, this);
     if (commands_.webSync)
         commands_.webSync(course_, services_, this, findChild<QPushButton*>(QStringLiteral("CmdSyncWebRegn")),

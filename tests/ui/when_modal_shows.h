@@ -2,12 +2,13 @@
 // Acting on a modal window from the test that opens it: the call that shows the window returns
 // only when the window closes, so the work waits on the event loop until the window is up.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <gtest/gtest.h>
 #include <utility>
 
 namespace velmora::test {
