@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/SubsystemCommands.h"
 #include "core/Course.h"
 #include "core/PoolSize.h"
 #include "core/Startup.h"
@@ -11,15 +12,15 @@
 #include "core/ui/ProgressBarForm.h"
 #include "gradebook/ui/MainWindow.h"
 #include "platform/AppServices.h"
-#include "platform/QtAppQuit.h"
-#include "platform/QtBalloonTip.h"
-#include "platform/QtCursorControl.h"
-#include "platform/QtHttpClient.h"
-#include "platform/QtLauncher.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/QtScreenInfo.h"
-#include "platform/QtSingleInstance.h"
-#include "platform/QtWindowStacking.h"
+#include "platform/qt/QtAppQuit.h"
+#include "platform/qt/QtBalloonTip.h"
+#include "platform/qt/QtCursorControl.h"
+#include "platform/qt/QtHttpClient.h"
+#include "platform/qt/QtLauncher.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtScreenInfo.h"
+#include "platform/qt/QtSingleInstance.h"
+#include "platform/qt/QtWindowStacking.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
 
     FixRosterFileNames(course);
 
-    MainWindow window(course, services, MainWindow::ChooseLayout(screen.Metrics()));
+    MainWindow window(course, services, SubsystemCommands(),
+                      MainWindow::ChooseLayout(screen.Metrics()));
     course.View = &window;
     progress.SetIconSource(&window);
     window.FormLoad();

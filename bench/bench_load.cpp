@@ -35,9 +35,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchRegistry.h"
+#include "bench/ParseFloor.h"
+#include "cms/CourseSystemTable.h"
 #include "core/Config.h"
 #include "core/Course.h"
-#include "core/CourseSystem.h"
 #include "core/Gradebook.h"
 #include "core/GradebookView.h"
 #include "core/OrderedPool.h"
@@ -46,8 +48,6 @@
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
-#include "bench/BenchRegistry.h"
-#include "bench/ParseFloor.h"
 #include "tools/CourseGenerator.h"
 
 namespace velmora::bench {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SubsystemCommands.h"
 #include "bench/BenchRegistry.h"
 #include "core/Course.h"
 #include "gradebook/ui/MainWindow.h"
@@ -77,7 +78,7 @@ std::vector<BenchFigure> RunGridRedraw(BenchCommandContext& context) {
                 course.SessionNames[static_cast<std::size_t>(k)] = "Chapter " + std::to_string(k % 100) + " Review and Practice";
         }
         for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
-            MainWindow window(course, services, layout);
+            MainWindow window(course, services, SubsystemCommands(), layout);
             window.show();
             window.UpdateTable();  // the first redraw builds the fonts' caches
             QApplication::processEvents();

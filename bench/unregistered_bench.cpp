@@ -12,7 +12,7 @@
 #include "bench/BenchRegistry.h"
 #include "core/Course.h"
 #include "platform/AppServices.h"
-#include "platform/QtBalloonTip.h"
+#include "platform/qt/QtBalloonTip.h"
 #include "registration/GhostRemotes.h"
 #include "registration/UnregisteredStudents.h"
 #include "registration/ui/GhostRemoteFilterDialog.h"

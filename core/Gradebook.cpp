@@ -35,12 +35,6 @@ std::string IdKey(std::string_view id) { return UpperCase(Trim(id)); }
 
 bool BeginsWithHash(const std::string& id) { return !id.empty() && id.front() == '#'; }
 
-// VB Mid$ with a 1-based start: never reads past the text.
-std::string_view MidText(std::string_view text, std::size_t start, std::size_t length) {
-    if (start < 1 || start > text.size()) return {};
-    return text.substr(start - 1, length);
-}
-
 void DrawBar(Course& course, int value, int maximum) {
     if (course.Progress && maximum > 0) course.Progress->DrawProgressBar(value, maximum);
 }

@@ -12,7 +12,8 @@
 namespace velmora {
 
 void LoadRemoteIDFile(Course& course, const std::filesystem::path& path);
-// Rewrites the file through the safe-replace helper; false (after the Part's message) on failure.
+// Rewrites the file through the safe-replace helper; false on failure, after the message
+// "Unable to write remote id file <path> new registrations not stored." with the reason.
 bool SaveRemoteIDFile(Course& course, const std::filesystem::path& path);
 std::string GetStudentRemoteIDs(const Course& course, std::string_view studentId);
 // Appends a registration; false (after a message) when the table is full.

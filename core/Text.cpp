@@ -419,6 +419,11 @@ std::string JoinLines(const std::vector<std::string>& lines, bool finalLineEnd) 
 
 std::string LeftText(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
 
+std::string_view MidText(std::string_view text, std::size_t start, std::size_t length) {
+    if (start < 1 || start > text.size()) return {};
+    return text.substr(start - 1, length);
+}
+
 std::string PadRight(std::string_view text, std::size_t n) {
     std::string out(text);
     if (out.size() < n) out.append(n - out.size(), ' ');

@@ -86,8 +86,11 @@ private:
 // Joins lines with CR LF; with finalLineEnd each line (also the last) ends with CR LF.
 std::string JoinLines(const std::vector<std::string>& lines, bool finalLineEnd);
 
-// Left part of a text, at most n bytes (VB Left$).
+// The first n bytes of a text (all of it when it is shorter).
 std::string LeftText(std::string_view text, std::size_t n);
+// length bytes of a text from the 1-based position start (fewer where the text ends first);
+// empty when start lies outside the text, so a short file name never reads past its end.
+std::string_view MidText(std::string_view text, std::size_t start, std::size_t length);
 // Pads with spaces on the right to width n (never cuts).
 std::string PadRight(std::string_view text, std::size_t n);
 

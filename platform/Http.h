@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "core/Limits.h"
-
 namespace velmora {
 
 // The longest a request may take from start to last byte; a slower one is abandoned.
@@ -37,14 +35,19 @@ public:
     // unread beside the body taken so far.
     virtual void Start(const std::string& url, unsigned long long maxBodyBytes,
                        std::function<void(const HttpResult&)> done) = 0;
+    // A GET under the client's cap for one reply (DefaultBodyCap).
     void Start(const std::string& url, std::function<void(const HttpResult&)> done) {
-        Start(url, kMaxWebReplyBytes, std::move(done));
+        Start(url, DefaultBodyCap(), std::move(done));
     }
     // Ends every running request; each one's done receives Cancelled.
     virtual void Cancel() = 0;
     // Waits for a GET, letting the event loop run (without user input) meanwhile. The body,
     // or nullopt for every outcome but Ok.
     virtual std::optional<std::string> Get(const std::string& url) = 0;
+
+protected:
+    // The cap of a request that names none: one reply of the registration service.
+    virtual unsigned long long DefaultBodyCap() const = 0;
 };
 
 }  // namespace velmora

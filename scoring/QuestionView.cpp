@@ -13,12 +13,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-// VB Mid$ with a 1-based start: never reads past the text.
-std::string_view Mid(std::string_view text, std::size_t start, std::size_t length) {
-    if (start < 1 || start > text.size()) return {};
-    return text.substr(start - 1, length);
-}
-
 // A field of one or two digits.
 std::optional<int> SmallNumber(std::string_view text) {
     if (text.empty() || text.size() > 2) return std::nullopt;
@@ -66,9 +60,9 @@ std::string RequirementNotice(const char* opening, int16_t oldRequirement, int16
 std::string SessionDateText(std::string_view fileName) {
     const std::string built = GetSessionDate(fileName);
     if (Trim(built).empty()) return built;
-    const std::optional<int> month = SmallNumber(Mid(fileName, 4, 2));
-    const std::optional<int> day = SmallNumber(Mid(fileName, 6, 2));
-    const std::optional<int> year = SmallNumber(Mid(fileName, 2, 2));
+    const std::optional<int> month = SmallNumber(MidText(fileName, 4, 2));
+    const std::optional<int> day = SmallNumber(MidText(fileName, 6, 2));
+    const std::optional<int> year = SmallNumber(MidText(fileName, 2, 2));
     if (!month || !day || !year || *month < 1 || *month > 12) return built;
     const int fullYear = 2000 + *year;
     if (*day < 1 || *day > DaysInMonth(*month, fullYear)) return built;
@@ -78,9 +72,10 @@ std::string SessionDateText(std::string_view fileName) {
 }
 
 std::string SessionTimeText(std::string_view fileName) {
-    const std::string built = std::string(Mid(fileName, 8, 2)) + ":" + std::string(Mid(fileName, 10, 2));
-    const std::optional<int> hour = SmallNumber(Mid(fileName, 8, 2));
-    const std::optional<int> minute = SmallNumber(Mid(fileName, 10, 2));
+    const std::string built =
+        std::string(MidText(fileName, 8, 2)) + ":" + std::string(MidText(fileName, 10, 2));
+    const std::optional<int> hour = SmallNumber(MidText(fileName, 8, 2));
+    const std::optional<int> minute = SmallNumber(MidText(fileName, 10, 2));
     if (!hour || !minute || *hour > 23 || *minute > 59) return built;
     const int clock = *hour % 12 == 0 ? 12 : *hour % 12;
     return TwoDigits(clock) + ":" + TwoDigits(*minute) + (*hour < 12 ? " AM" : " PM");

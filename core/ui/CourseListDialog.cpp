@@ -13,7 +13,7 @@
 #include "core/Files.h"
 #include "core/Startup.h"
 #include "core/Text.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace velmora {
 

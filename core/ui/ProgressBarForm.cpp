@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <algorithm>
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace velmora {
 

@@ -12,9 +12,9 @@
 #include "core/Limits.h"
 #include "gradebook/SessionEdit.h"
 #include "gradebook/ui/EditDialogParts.h"
-#include "gradebook/ui/WindowHelpers.h"
 #include "platform/Messages.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
+#include "ui/WindowHelpers.h"
 
 namespace velmora {
 

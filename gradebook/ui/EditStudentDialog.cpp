@@ -11,10 +11,10 @@
 #include "core/Text.h"
 #include "gradebook/StudentEdit.h"
 #include "gradebook/ui/EditDialogParts.h"
-#include "gradebook/ui/WindowHelpers.h"
 #include "platform/Messages.h"
-#include "platform/QtKeys.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtKeys.h"
+#include "platform/qt/QtText.h"
+#include "ui/WindowHelpers.h"
 
 namespace velmora {
 

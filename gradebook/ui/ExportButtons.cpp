@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "gradebook/ExportCommands.h"
-#include "gradebook/ui/ExportFilterDialog.h"
+#include "ui/ExportFilterDialog.h"
 
 namespace velmora {
 

@@ -11,8 +11,8 @@
 #include "gradebook/ui/CaptionFit.h"
 #include "gradebook/ui/EditSessionDialog.h"
 #include "gradebook/ui/EditStudentDialog.h"
-#include "platform/QtText.h"
-#include "scoring/ui/ScoringDialogHost.h"
+#include "platform/qt/QtText.h"
+#include "ui/ScoringDialogOpener.h"
 
 namespace velmora {
 
@@ -23,21 +23,19 @@ constexpr int kCellsPerColumn = 7;
 }  // namespace
 
 GridCommands::GridCommands(Course& course, GradebookView& view, MainLayout layout, QWidget* mainWindow,
-                           QScrollBar* hscrlSession)
+                           QScrollBar* hscrlSession, std::unique_ptr<ScoringDialogOpener> scoring)
     : course_(course),
       view_(view),
       layout_(layout),
       mainWindow_(mainWindow),
       hscrlSession_(hscrlSession),
-      scoring_(std::make_unique<ScoringDialogHost>(
-          course, view, layout == MainLayout::HighDpi ? ScoringLayout::HighDpi : ScoringLayout::Normal,
-          mainWindow)) {}
+      scoring_(std::move(scoring)) {}
 
 GridCommands::~GridCommands() = default;
 
 void GridCommands::CmdEditClick(int column) {
     // A second "Set Scores" re-targets the dialog already open.
-    scoring_->Open(view_.PageNo() + column + 1);
+    if (scoring_ != nullptr) scoring_->Open(view_.PageNo() + column + 1);
 }
 
 void GridCommands::LblSessionClick(int index, QLabel* header) {

@@ -16,12 +16,13 @@ class QWidget;
 namespace velmora {
 
 class GradebookView;
-class ScoringDialogHost;
+class ScoringDialogOpener;
 
 class GridCommands {
 public:
+    // scoring: the scoring dialog's keeper ("Set Scores" does nothing without one).
     GridCommands(Course& course, GradebookView& view, MainLayout layout, QWidget* mainWindow,
-                 QScrollBar* hscrlSession);
+                 QScrollBar* hscrlSession, std::unique_ptr<ScoringDialogOpener> scoring);
     ~GridCommands();
     GridCommands(const GridCommands&) = delete;
     GridCommands& operator=(const GridCommands&) = delete;
@@ -34,15 +35,13 @@ public:
     // scroll bar's value) and the label's caption.
     void LblStudentNameClick(int row, int firstRow, const QString& caption);
 
-    ScoringDialogHost& Scoring() { return *scoring_; }
-
 private:
     Course& course_;
     GradebookView& view_;
     MainLayout layout_;
     QWidget* mainWindow_;
     QScrollBar* hscrlSession_;
-    std::unique_ptr<ScoringDialogHost> scoring_;
+    std::unique_ptr<ScoringDialogOpener> scoring_;
 };
 
 }  // namespace velmora

@@ -18,8 +18,8 @@
 #include <array>
 #include <string>
 
+#include "cms/CourseSystemTable.h"
 #include "core/Config.h"
-#include "core/CourseSystem.h"
 #include "core/Files.h"
 #include "core/Gradebook.h"
 #include "core/Limits.h"
@@ -30,20 +30,18 @@
 #include "core/Startup.h"
 #include "core/Text.h"
 #include "gradebook/ui/CaptionFit.h"
-#include "gradebook/ui/ContinuedCaption.h"
-#include "gradebook/ui/GridCommands.h"
 #include "gradebook/ui/ExportButtons.h"
-#include "gradebook/ui/HelpIcons.h"
-#include "gradebook/ui/WindowHelpers.h"
+#include "gradebook/ui/GridCommands.h"
 #include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
-#include "platform/QtText.h"
 #include "platform/Quit.h"
 #include "platform/SingleInstance.h"
-#include "registration/ui/UnregisteredReview.h"
-#include "reports/ui/ReportCommand.h"
-#include "registration/ui/WebSyncCommand.h"
+#include "platform/qt/QtText.h"
+#include "ui/ContinuedCaption.h"
+#include "ui/ProgramArtwork.h"
+#include "ui/ScoringDialogOpener.h"
+#include "ui/WindowHelpers.h"
 
 namespace velmora {
 
@@ -171,15 +169,25 @@ private:
 
 }  // namespace
 
-MainWindow::MainWindow(Course& course, AppServices& services, MainLayout layout, QWidget* parent)
-    : QWidget(parent), course_(course), services_(services), layout_(layout), plan_(LayoutPlan(layout)) {
+MainWindow::MainWindow(Course& course, AppServices& services, MainWindowCommands commands,
+                       MainLayout layout, QWidget* parent)
+    : QWidget(parent),
+      course_(course),
+      services_(services),
+      commands_(std::move(commands)),
+      layout_(layout),
+      plan_(LayoutPlan(layout)) {
     setObjectName(layout == MainLayout::HighDpi ? QStringLiteral("FrmS_120DPI") : QStringLiteral("frmSubject"));
     setWindowTitle(QString::fromLatin1(kProgramName));
     setWindowIcon(ProgramIcon());
     setFixedSize(plan_.width, plan_.height);
     setMouseTracking(true);
     BuildControls();
-    gridCommands_ = std::make_unique<GridCommands>(course_, *this, layout_, this, hscrlSession_);
+    std::unique_ptr<ScoringDialogOpener> scoring;
+    if (commands_.scoring)
+        scoring = commands_.scoring(course_, *this, layout_ == MainLayout::HighDpi, this);
+    gridCommands_ =
+        std::make_unique<GridCommands>(course_, *this, layout_, this, hscrlSession_, std::move(scoring));
 }
 
 MainWindow::~MainWindow() = default;
@@ -304,7 +312,9 @@ void MainWindow::BuildControls() {
     QPushButton* viewAll = AddButton("CmdViewAll", -1, QString());
     viewAll->setIcon(SpectaclesIcon());
     viewAll->setIconSize(QSize(32, 20));
-    connect(viewAll, &QPushButton::clicked, this, [this] { ReviewUnregisteredRemotes(course_, services_, this); });
+    connect(viewAll, &QPushButton::clicked, this, [this] {
+        if (commands_.reviewUnregistered) commands_.reviewUnregistered(course_, services_, this);
+    });
     cmdHelp_ = AddButton("cmdHelp", -1, QStringLiteral("?"));
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { CmdHelpClick(); });
     QPushButton* exitApp = AddButton("CmdExitApp", -1, QStringLiteral("Exit"));
@@ -325,10 +335,12 @@ void MainWindow::BuildControls() {
             area->installEventFilter(this);
         }
     }
-    // "Run / Update HTML Reports" and its click area.
-    new ReportCommand(course_, services_, this);
-    new WebSyncCommand(course_, services_, this, findChild<QPushButton*>(QStringLiteral("CmdSyncWebRegn")),
-                       findChild<QLabel*>(QStringLiteral("lblSyncWebRegn")));
+    // "Run / Update HTML Reports" and "Synchronize Student Web Registrations", each with its
+    // click area.
+    if (commands_.reports) commands_.reports(course_, services_, this);
+    if (commands_.webSync)
+        commands_.webSync(course_, services_, this, findChild<QPushButton*>(QStringLiteral("CmdSyncWebRegn")),
+                          findChild<QLabel*>(QStringLiteral("lblSyncWebRegn")));
     new ExportButtons(course_, services_, FullUpload, this);  // "Export All", "Export Selected"
 
     // The help overlay, above everything else.

@@ -9,6 +9,7 @@
 
 #include "core/Course.h"
 #include "core/GradebookView.h"
+#include "gradebook/ui/MainWindowCommands.h"
 #include "gradebook/ui/MainWindowLayout.h"
 #include "platform/AppServices.h"
 #include "platform/Screen.h"
@@ -29,7 +30,9 @@ class MessageBoxes;
 class MainWindow : public QWidget, public GradebookView {
     Q_OBJECT
 public:
-    MainWindow(Course& course, AppServices& services, MainLayout layout, QWidget* parent = nullptr);
+    // commands: the windows of the other subsystems the window's commands open.
+    MainWindow(Course& course, AppServices& services, MainWindowCommands commands, MainLayout layout,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The layout for a screen: the 120-DPI one for exactly 1024 x 768 pixels at more than
@@ -98,6 +101,7 @@ private:
 
     Course& course_;
     AppServices& services_;
+    MainWindowCommands commands_;
     MainLayout layout_;
     const MainLayoutPlan& plan_;
 

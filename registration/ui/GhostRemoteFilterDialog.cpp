@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/Text.h"
-#include "platform/QtBalloonTip.h"
-#include "platform/QtKeys.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtBalloonTip.h"
+#include "platform/qt/QtKeys.h"
+#include "platform/qt/QtText.h"
 #include "registration/ui/UnregisteredWindowParts.h"
 
 namespace velmora {

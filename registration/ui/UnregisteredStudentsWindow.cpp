@@ -9,8 +9,8 @@
 
 #include "core/Limits.h"
 #include "core/Text.h"
-#include "platform/QtBalloonTip.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtBalloonTip.h"
+#include "platform/qt/QtText.h"
 #include "registration/ui/UnregisteredWindowParts.h"
 
 namespace velmora {

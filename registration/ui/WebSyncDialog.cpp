@@ -12,9 +12,9 @@
 
 #include "core/Course.h"
 #include "core/Text.h"
-#include "gradebook/ui/HelpIcons.h"
 #include "platform/Http.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
+#include "ui/ProgramArtwork.h"
 
 namespace velmora {
 

@@ -16,7 +16,7 @@
 #include "core/Limits.h"
 #include "platform/Cursor.h"
 #include "platform/Launcher.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace velmora {
 

@@ -6,11 +6,11 @@
 #include <QWidget>
 
 #include "core/Files.h"
-#include "gradebook/ui/ExportFilterDialog.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "reports/Reports.h"
 #include "reports/ui/FrmReportSummay.h"
+#include "ui/ExportFilterDialog.h"
 
 namespace velmora {
 

@@ -7,6 +7,7 @@
 
 #include "core/Course.h"
 #include "scoring/ScoringSession.h"
+#include "ui/ScoringDialogOpener.h"
 
 class QImage;
 class QWidget;
@@ -17,16 +18,16 @@ class ChartWindow;
 class GradebookView;
 class SetSessionScoringDialog;
 
-class ScoringDialogHost {
+class ScoringDialogHost : public ScoringDialogOpener {
 public:
     ScoringDialogHost(Course& course, GradebookView& view, ScoringLayout layout, QWidget* mainWindow);
-    ~ScoringDialogHost();
+    ~ScoringDialogHost() override;
     ScoringDialogHost(const ScoringDialogHost&) = delete;
     ScoringDialogHost& operator=(const ScoringDialogHost&) = delete;
 
     // "Set Scores" on gradebook column k: loads the session, shows the dialog (making its window
     // first when there is none), scores and shows question 1. A dialog already shown re-targets.
-    void Open(int k);
+    void Open(int k) override;
 
     SetSessionScoringDialog* Dialog() const;
     ChartWindow* Chart() const { return chart_.get(); }

@@ -26,13 +26,13 @@
 #include "core/GradebookView.h"
 #include "core/Numbers.h"
 #include "core/Text.h"
-#include "gradebook/ui/ContinuedCaption.h"
-#include "gradebook/ui/WindowHelpers.h"
 #include "platform/Cursor.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 #include "scoring/QuestionImages.h"
 #include "scoring/ui/ScoringDialogHost.h"
 #include "scoring/ui/ScoringDialogLayout.h"
+#include "ui/ContinuedCaption.h"
+#include "ui/WindowHelpers.h"
 
 namespace velmora {
 

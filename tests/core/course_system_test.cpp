@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/CourseSystem.h"
+#include "cms/CourseSystemTable.h"
 #include "core/Roster.h"
 #include "tests/support/Fakes.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "cms/CourseSystemTable.h"
 #include "core/Config.h"
-#include "core/CourseSystem.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "core/SessionFile.h"

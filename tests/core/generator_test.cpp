@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cms/CourseSystemTable.h"
 #include "core/Config.h"
-#include "core/CourseSystem.h"
 #include "core/Gradebook.h"
 #include "core/Registrations.h"
 #include "tests/support/Fakes.h"

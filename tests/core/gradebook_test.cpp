@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cms/CourseSystemTable.h"
 #include "core/Config.h"
-#include "core/CourseSystem.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "tests/support/Fakes.h"

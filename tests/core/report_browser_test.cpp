@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "cms/CourseSystemTable.h"
 #include "core/Config.h"
-#include "core/CourseSystem.h"
 #include "core/Gradebook.h"
 #include "core/Registrations.h"
 #include "core/SessionImages.h"

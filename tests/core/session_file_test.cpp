@@ -286,6 +286,34 @@ TEST(SessionFile, ReadsVoteLines) {
     EXPECT_EQ(s.VoteRecs[4].Answers[1].Score, 1);
 }
 
+TEST(SessionFile, RemoteOfOnlyZerosOrHashesKeepsOneCharacter) {
+    // Leading "#" and then leading "0" come off, but one character always stays: such a remote
+    // is still found under its registration, or stands for a remote of nobody.
+    struct Case {
+        const char* field;
+        const char* remote;
+        const char* student;
+    };
+    const Case cases[] = {
+        {"#0000", "0", "S-ZERO"},  // registered as "00"
+        {" 000 ", "0", "S-ZERO"},
+        {"###", "#", "##"},
+        {"#", "#", "##"},
+    };
+    TestCourse tc;
+    AddRemoteRegistration(tc.course, "00", "S-ZERO");
+    std::vector<std::string> votes;
+    for (const Case& c : cases) votes.push_back(std::string(c.field) + ", , 2 ," + Group("A"));
+    LoadSessionText(tc.course, SessionText(kLine1, {"Q1"}, votes));
+    const LoadedSession& s = tc.course.Session;
+    ASSERT_EQ(s.VoteRecCount, 4);
+    for (int r = 1; r <= 4; ++r) {
+        const Case& c = cases[r - 1];
+        EXPECT_EQ(s.VoteRecs[static_cast<std::size_t>(r)].RemoteID, c.remote) << c.field;
+        EXPECT_EQ(s.VoteRecs[static_cast<std::size_t>(r)].StudentID, c.student) << c.field;
+    }
+}
+
 TEST(SessionFile, AnswerCodesAndLetters) {
     const struct {
         const char* text;

@@ -13,16 +13,16 @@
 #include <filesystem>
 #include <string>
 
+#include "cms/CourseSystemTable.h"
+#include "cms/WebCt.h"
 #include "core/Config.h"
 #include "core/Files.h"
 #include "core/Gradebook.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
-#include "core/SessionImages.h"
-#include "core/CourseSystem.h"
 #include "core/SessionFile.h"
+#include "core/SessionImages.h"
 #include "core/Startup.h"
-#include "cms/WebCt.h"
 #include "scoring/QuestionImages.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/SystemConditions.h"

@@ -207,9 +207,14 @@ TEST(Cp1252, CharactersWithoutCodeBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp1252("x\x80y\xC3"), "x?y?");
 }
 
-TEST(ShortHelpers, LeftAndPad) {
+TEST(ShortHelpers, LeftMidAndPad) {
     EXPECT_EQ(LeftText("abcdef", 3), "abc");
     EXPECT_EQ(LeftText("ab", 15), "ab");
+    // A piece of a short file name never reads past its end.
+    EXPECT_EQ(MidText("L24010810", 4, 2), "01");
+    EXPECT_EQ(MidText("L24010810", 8, 4), "10");
+    EXPECT_EQ(MidText("L24010810", 10, 2), "");
+    EXPECT_EQ(MidText("L24010810", 0, 2), "");
     EXPECT_EQ(PadRight("ab", 4), "ab  ");
     EXPECT_EQ(PadRight("abcdef", 4), "abcdef");
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cms/CourseSystemFrame.h"
-#include "core/CourseSystem.h"
+#include "cms/CourseSystemTable.h"
 #include "core/Roster.h"
 #include "core/Text.h"
 #include "tests/support/Fakes.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "gradebook/ui/ExportFilterDialog.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/ExportFilterDialog.h"
 
 namespace velmora::test {
 namespace {

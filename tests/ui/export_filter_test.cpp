@@ -9,7 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "gradebook/ui/ExportFilterDialog.h"
+#include "ui/ExportFilterDialog.h"
 
 using velmora::ExportFilterDialog;
 

@@ -7,16 +7,15 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 
-#include "core/CourseSystem.h"
+#include "cms/CourseSystemTable.h"
 #include "core/Registrations.h"
 #include "gradebook/ui/EditSessionDialog.h"
 #include "gradebook/ui/EditStudentDialog.h"
 #include "scoring/ui/SetSessionScoringDialog.h"
 #include "tests/ui/main_window_fixture.h"
+#include "tests/ui/when_modal_shows.h"
 
 namespace velmora::test {
 namespace {
@@ -27,29 +26,6 @@ void Click(QWidget* widget) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
-}
-
-// Runs work on the modal dialog of type T once it is shown (the click that opens it returns when
-// the dialog closes). A dialog that never shows fails the test instead of hanging it.
-template <typename T>
-void WhenShown(std::function<void(T*)> work) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [work, tries, poll] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            work(dialog);
-            // Whatever the work left open is closed, so the test goes on.
-            if (dialog->isVisible()) dialog->reject();
-            return;
-        }
-        if (++*tries > 200) {
-            ADD_FAILURE() << "the dialog did not show";
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 template <typename T = QWidget>
@@ -99,7 +75,7 @@ TEST(GridCommands, HeaderClickRenamesTheSessionOfThePage) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
         const QString longName = QStringLiteral("Midterm review with the lab");  // 27 characters
-        WhenShown<EditSessionDialog>([&](EditSessionDialog* d) {
+        WhenModalShows<EditSessionDialog>([&](EditSessionDialog* d) {
             opened = true;
             EXPECT_EQ(d->objectName(), "frmEditSession");
             EXPECT_TRUE(d->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -129,7 +105,7 @@ TEST(GridCommands, HeaderClickRenamesTheSessionOfThePage) {
         EXPECT_EQ(w.Sessions()->value(), 1);
 
         // A blank name: the column shows its date again.
-        WhenShown<EditSessionDialog>([](EditSessionDialog* d) {
+        WhenModalShows<EditSessionDialog>([](EditSessionDialog* d) {
             In<QLineEdit>(d, "txtSessionName")->setText(" ");
             d->cmdSave_Click();
         });
@@ -145,14 +121,14 @@ TEST(GridCommands, HeaderClickRemovesTheSessionWithItsCopy) {
     w.Open(MainLayout::Normal);
     ASSERT_EQ(w.Sessions()->value(), 3);  // the last page: sessions 4..7
     w.tc.messages.QueueAnswer(MsgResult::No);
-    WhenShown<EditSessionDialog>([](EditSessionDialog* d) { d->cmdRemove_Click(); });
+    WhenModalShows<EditSessionDialog>([](EditSessionDialog* d) { d->cmdRemove_Click(); });
     Click(w.Label(Name("lblSession", 21)));
     EXPECT_EQ(w.tc.course.SessionCount, 7);
     EXPECT_EQ(w.tc.messages.shown.back().title, "Confirm Remove");
     EXPECT_EQ(w.tc.messages.shown.back().text, "Are you sure you want to remove lecture L2401171000.csv");
 
     w.tc.messages.QueueAnswer(MsgResult::Yes);
-    WhenShown<EditSessionDialog>([](EditSessionDialog* d) { d->cmdRemove_Click(); });
+    WhenModalShows<EditSessionDialog>([](EditSessionDialog* d) { d->cmdRemove_Click(); });
     Click(w.Label(Name("lblSession", 21)));
     EXPECT_EQ(w.tc.course.SessionCount, 6);
     EXPECT_EQ(w.tc.ReadFile("SessionData/L2401171000.csv"), "");
@@ -169,7 +145,7 @@ TEST(GridCommands, NameClickOpensTheStudentOfTheRow) {
     w.Open(MainLayout::Normal);
     w.Students()->setValue(2);  // rows 3..8 visible
     bool opened = false;
-    WhenShown<EditStudentDialog>([&](EditStudentDialog* d) {
+    WhenModalShows<EditStudentDialog>([&](EditStudentDialog* d) {
         opened = true;
         EXPECT_EQ(d->objectName(), "frmEditStudent");
         EXPECT_EQ(In<QLabel>(d, "lblStudentID")->text(), "P04");
@@ -203,7 +179,7 @@ struct StudentWindow {
 TEST(GridCommands, StudentModeRemovesARemoteOnlyWhenConfirmed) {
     StudentWindow s;
     const std::string registrations = s.w.tc.ReadFile("SessionData/RemoteID.csv");
-    WhenShown<EditStudentDialog>([&](EditStudentDialog* d) {
+    WhenModalShows<EditStudentDialog>([&](EditStudentDialog* d) {
         EXPECT_EQ(In<QLabel>(d, "lblLastName")->text(), "Abernathy , Ann");
         QComboBox* list = In<QComboBox>(d, "cmbClickList");
         ASSERT_EQ(list->count(), 2);
@@ -230,7 +206,7 @@ TEST(GridCommands, StudentModeRemovesARemoteOnlyWhenConfirmed) {
 
 TEST(GridCommands, StudentModeAddsARemoteFromFilteredKeys) {
     StudentWindow s;
-    WhenShown<EditStudentDialog>([&](EditStudentDialog* d) {
+    WhenModalShows<EditStudentDialog>([&](EditStudentDialog* d) {
         auto* box = In<QLineEdit>(d, "TxtNewRazarazId");
         d->CmdAdd_Click();  // blank: refused, the dialog stays
         EXPECT_EQ(s.w.tc.messages.shown.back().title, "New Razaraz Id Required");
@@ -268,14 +244,14 @@ TEST(GridCommands, UnregisteredModeDeletesTheRemotesVotes) {
         d->cmdRemove_Click();
     };
     s.w.tc.messages.QueueAnswer(MsgResult::Cancel);
-    WhenShown<EditStudentDialog>(check);
+    WhenModalShows<EditStudentDialog>(check);
     Click(s.NameLabel("#D4"));
     EXPECT_EQ(s.w.tc.messages.shown.at(0).text, "This will permanently delete D4 from the log files.");
     EXPECT_EQ(s.w.tc.messages.shown.at(0).buttons, MsgButtons::OkCancel);
     EXPECT_EQ(s.w.tc.ReadFile("SessionData/L2401101000.csv"), second);
 
     s.w.tc.messages.QueueAnswer(MsgResult::Ok);
-    WhenShown<EditStudentDialog>(check);
+    WhenModalShows<EditStudentDialog>(check);
     Click(s.NameLabel("#D4"));
     EXPECT_EQ(s.w.tc.ReadFile("SessionData/L2401101000.csv").find("#D4"), std::string::npos);
     EXPECT_EQ(s.w.tc.messages.shown.back().text, "D4 records deleted from the log files.");
@@ -297,7 +273,7 @@ TEST(GridCommands, ScoringDialogKeepsItsSessionWhileTheHeaderRenamesAnother) {
     dialog->findChild<QLineEdit*>("txtPoints_1")->setFocus(Qt::TabFocusReason);
 
     // Renaming session 6 loads it into the shared tables and retargets the current session.
-    WhenShown<EditSessionDialog>([](EditSessionDialog* d) {
+    WhenModalShows<EditSessionDialog>([](EditSessionDialog* d) {
         In<QLineEdit>(d, "txtSessionName")->setText("Renamed");
         d->cmdSave_Click();
     });

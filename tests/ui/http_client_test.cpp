@@ -19,7 +19,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/QtHttpClient.h"
+#include "platform/qt/QtHttpClient.h"
 #include "tests/ui/local_http_server.h"
 
 namespace velmora {

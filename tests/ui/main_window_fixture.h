@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SubsystemCommands.h"
 #include "core/Numbers.h"
 #include "gradebook/ui/MainWindow.h"
 #include "tests/support/Fakes.h"
@@ -104,7 +105,7 @@ struct OpenWindow {
     }
 
     MainWindow& Open(MainLayout layout) {
-        window = std::make_unique<MainWindow>(tc.course, services, layout);
+        window = std::make_unique<MainWindow>(tc.course, services, SubsystemCommands(), layout);
         tc.course.View = window.get();
         window->FormLoad();
         return *window;

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "gradebook/ui/ContinuedCaption.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/ContinuedCaption.h"
 
 namespace velmora::test {
 namespace {

@@ -14,12 +14,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "cms/CourseSystemTable.h"
 #include "core/Config.h"
-#include "core/CourseSystem.h"
 #include "core/Gradebook.h"
 #include "core/Limits.h"
 #include "gradebook/ui/EditSessionDialog.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace velmora::test {

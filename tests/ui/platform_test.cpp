@@ -16,14 +16,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/QtCursorControl.h"
-#include "platform/QtHttpClient.h"
-#include "platform/QtLauncher.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/QtScreenInfo.h"
-#include "platform/QtSingleInstance.h"
-#include "platform/QtText.h"
 #include "core/ImportTool.h"
+#include "platform/qt/QtCursorControl.h"
+#include "platform/qt/QtHttpClient.h"
+#include "platform/qt/QtLauncher.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtScreenInfo.h"
+#include "platform/qt/QtSingleInstance.h"
+#include "platform/qt/QtText.h"
 #include "tests/support/Fakes.h"
 
 namespace velmora {

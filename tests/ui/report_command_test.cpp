@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "gradebook/ui/ExportFilterDialog.h"
 #include "reports/ui/FrmReportSummay.h"
 #include "reports/ui/ReportCommand.h"
 #include "tests/ui/main_window_fixture.h"
+#include "ui/ExportFilterDialog.h"
 
 namespace velmora::test {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "core/Gradebook.h"
 #include "core/Roster.h"
-#include "platform/QtBalloonTip.h"
+#include "platform/qt/QtBalloonTip.h"
 #include "registration/UnregisteredStudents.h"
 #include "registration/ui/GhostRemoteFilterDialog.h"
 #include "registration/ui/GhostRemoteWindow.h"

@@ -12,7 +12,7 @@
 #include "core/Limits.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
-#include "platform/QtHttpClient.h"
+#include "platform/qt/QtHttpClient.h"
 #include "registration/ui/WebSyncDialog.h"
 #include "tests/support/SchoolLists.h"
 #include "tests/ui/local_http_server.h"

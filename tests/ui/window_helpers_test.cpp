@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "gradebook/ui/WindowHelpers.h"
+#include "ui/WindowHelpers.h"
 
 using velmora::ApplyFormTheme;
 using velmora::DragForm;

@@ -3,7 +3,6 @@
 // centred on them; the multiple-remote warning shows its table in a fixed-pitch font. (The real
 // stacking under a window manager is checked by tests/x11/window_stacking_x11_test.cpp.)
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -11,40 +10,19 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
-#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/ui/ProgressBarForm.h"
 #include "gradebook/ui/EditSessionDialog.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/QtWindowStacking.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtWindowStacking.h"
 #include "scoring/ui/SetSessionScoringDialog.h"
 #include "tests/ui/main_window_fixture.h"
+#include "tests/ui/when_modal_shows.h"
 
 namespace velmora::test {
 namespace {
-
-// Runs look on the first modal window that shows, then closes it; fails the test (and closes
-// whatever shows) when none shows within ten seconds.
-void OnceModalShows(std::function<void(QWidget*)> look) {
-    auto deadline = std::make_shared<QDeadlineTimer>(10000);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [look, deadline, poll] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            look(modal);
-            if (modal->isVisible()) modal->close();
-            return;
-        }
-        if (deadline->hasExpired()) {
-            ADD_FAILURE() << "no modal window showed";
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 QWindow* TransientParentOf(QWidget* window) {
     return window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
@@ -80,7 +58,7 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     // A click on a session header: the session dialog (parented to the main window) stands over
     // the top-most scoring window that would otherwise hide it.
     QWindow* dialogOver = nullptr;
-    OnceModalShows([&](QWidget* modal) {
+    WhenModalShows<QWidget>([&](QWidget* modal) {
         EXPECT_NE(qobject_cast<EditSessionDialog*>(modal), nullptr);
         dialogOver = TransientParentOf(modal);
     });
@@ -93,7 +71,7 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     // A message box shown meanwhile is centred on it and stands over it too.
     int apart = -1;
     QWindow* boxOver = nullptr;
-    OnceModalShows([&](QWidget* modal) {
+    WhenModalShows<QWidget>([&](QWidget* modal) {
         apart = CentresApart(modal, s.scoring);
         boxOver = TransientParentOf(modal);
     });
@@ -129,7 +107,7 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
     QStringList lines;
     QFont font;
     bool tableWhole = false;
-    OnceModalShows([&](QWidget* modal) {
+    WhenModalShows<QWidget>([&](QWidget* modal) {
         parent = modal->parentWidget();
         apart = CentresApart(modal, progress.Window());
         over = TransientParentOf(modal);

@@ -28,8 +28,8 @@
 
 #include "core/ui/ProgressBarForm.h"
 #include "gradebook/ui/EditSessionDialog.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/QtWindowStacking.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtWindowStacking.h"
 #include "scoring/ui/SetSessionScoringDialog.h"
 #include "tests/ui/main_window_fixture.h"
 

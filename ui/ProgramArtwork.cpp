@@ -1,4 +1,4 @@
-#include "gradebook/ui/HelpIcons.h"
+#include "ui/ProgramArtwork.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -7,13 +7,13 @@
 
 namespace velmora {
 
-// A pair of spectacles, for the main window's help-overlay button.
+// A pair of spectacles, for the main window's button that reviews the unregistered remotes.
 QIcon SpectaclesIcon();
 
 // The program's window icon.
 QIcon ProgramIcon();
 
-// A simple "Velmora" logo of the given size (main window background, course chooser).
+// A simple "Velmora" logo of the given size (main window background, web sync dialog).
 QPixmap ProgramLogo(QSize size);
 
 }  // namespace velmora

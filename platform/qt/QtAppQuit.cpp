@@ -1,4 +1,4 @@
-#include "platform/QtAppQuit.h"
+#include "platform/qt/QtAppQuit.h"
 
 #include <cstdio>
 #include <cstdlib>

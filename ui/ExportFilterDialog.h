@@ -1,5 +1,7 @@
 #pragma once
-// frmGeneralExportFilter: modal dialog asking which student columns go with the scores.
+// frmGeneralExportFilter: modal dialog asking which student columns go with the scores. The
+// general export shows it as designed; the report command re-captions it and takes the same
+// choice for the student identity of the report pages.
 
 #include <QDialog>
 #include <QString>

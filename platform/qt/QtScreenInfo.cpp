@@ -1,4 +1,4 @@
-#include "platform/QtScreenInfo.h"
+#include "platform/qt/QtScreenInfo.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "platform/QtSingleInstance.h"
+#include "platform/qt/QtSingleInstance.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "core/CourseSystem.h"
+#include "cms/CourseSystemTable.h"
 
 #include "cms/Angel.h"
 #include "cms/Blackboard.h"

@@ -1,9 +1,10 @@
 #pragma once
-// Course-management-system selection from the "CMS" setting.
+// The table of course-management systems: the course system chosen by the "CMS" setting, its
+// caption, its export key and its roster reader.
 
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Course.h"
 

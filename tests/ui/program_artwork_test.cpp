@@ -2,7 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "gradebook/ui/HelpIcons.h"
+#include "ui/ProgramArtwork.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ bool HasVisiblePixels(const QImage& image) {
 
 }  // namespace
 
-TEST(HelpIcons, IconsAreDrawnAtSmallAndLargeSizes) {
+TEST(ProgramArtwork, IconsAreDrawnAtSmallAndLargeSizes) {
     for (const QIcon& icon : {velmora::SpectaclesIcon(), velmora::ProgramIcon()}) {
         ASSERT_FALSE(icon.isNull());
         for (int size : {16, 32, 256}) {
@@ -27,7 +27,7 @@ TEST(HelpIcons, IconsAreDrawnAtSmallAndLargeSizes) {
     }
 }
 
-TEST(HelpIcons, LogoTakesTheRequestedSize) {
+TEST(ProgramArtwork, LogoTakesTheRequestedSize) {
     struct Case {
         QSize asked;
         QSize expected;

@@ -1,4 +1,4 @@
-#include "gradebook/ui/WindowHelpers.h"
+#include "ui/WindowHelpers.h"
 
 #include <QAbstractSlider>
 #include <QPalette>

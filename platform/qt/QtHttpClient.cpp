@@ -1,4 +1,4 @@
-#include "platform/QtHttpClient.h"
+#include "platform/qt/QtHttpClient.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace velmora {
 

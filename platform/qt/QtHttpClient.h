@@ -28,6 +28,9 @@ public:
     void Cancel() override;
     std::optional<std::string> Get(const std::string& url) override;
 
+protected:
+    unsigned long long DefaultBodyCap() const override { return kMaxWebReplyBytes; }
+
 private:
     struct Request;
     void Finish(const std::shared_ptr<Request>& request);

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the edit dialogs: the program's pale theme colour and dragging
-// a window that has no title bar.
+// Small helpers of the windows: the program's pale theme colour (the edit dialogs, the scoring
+// dialog), the object names of control arrays, and dragging a window that has no title bar.
 
 #include <QColor>
 #include <QString>

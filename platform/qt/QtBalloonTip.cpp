@@ -1,4 +1,4 @@
-#include "platform/QtBalloonTip.h"
+#include "platform/qt/QtBalloonTip.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,7 +12,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "platform/QtWindowStacking.h"
+#include "platform/qt/QtWindowStacking.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "platform/QtLauncher.h"
+#include "platform/qt/QtLauncher.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 namespace velmora {
 

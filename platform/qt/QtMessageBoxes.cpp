@@ -1,4 +1,4 @@
-#include "platform/QtMessageBoxes.h"
+#include "platform/qt/QtMessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,8 +19,8 @@
 #include <algorithm>
 
 #include "core/Limits.h"
-#include "platform/QtText.h"
-#include "platform/QtWindowStacking.h"
+#include "platform/qt/QtText.h"
+#include "platform/qt/QtWindowStacking.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "gradebook/ui/ExportFilterDialog.h"
+#include "ui/ExportFilterDialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "gradebook/ui/ContinuedCaption.h"
+#include "ui/ContinuedCaption.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
