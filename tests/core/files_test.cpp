@@ -263,6 +263,115 @@ TEST(WriteFileSafely, AFailingSystemCallIsTheWritesFailureWithItsReason) {
     }
 }
 
+namespace {
+
+// Lets the first `good` writes through and fails every one after them.
+class FailingLaterWrite : public SafeWriteCalls {
+public:
+    FailingLaterWrite(int good, int error) : good_(good), error_(error) {}
+    long Write(int fd, const char* data, std::size_t size) override {
+        ++writes;
+        if (writes > good_) {
+            errno = error_;
+            return -1;
+        }
+        return SafeWriteCalls::Write(fd, data, size);
+    }
+    int writes = 0;
+
+private:
+    int good_;
+    int error_;
+};
+
+}  // namespace
+
+TEST(SafeFileWriter, AWriteFailingPartWayLeavesTheOldFileWholeAndStopsTheWriting) {
+    TempDir dir;
+    const fs::path target = dir.path() / "Reports" / "SessionDetail_1.html";
+    fs::create_directories(target.parent_path());
+    WriteBytes(target, "old page");
+    FailingLaterWrite calls(2, ENOSPC);
+    SafeFileWriter writer(calls);
+
+    ASSERT_EQ(writer.Open(dir.path(), target), WriteStatus::Ok);
+    EXPECT_TRUE(writer.Append("<html>\r\n"));
+    EXPECT_TRUE(writer.Append("<table>\r\n"));
+    EXPECT_EQ(Names(target.parent_path()).size(), 2u);  // the page and the temporary file
+    EXPECT_FALSE(writer.Append("<tr>\r\n"));
+    // Nothing more reaches the disk once a write has failed; the first failure is the result.
+    EXPECT_FALSE(writer.Append("</html>\r\n"));
+    EXPECT_EQ(calls.writes, 3);
+    EXPECT_EQ(Names(target.parent_path()), std::set<std::string>{"SessionDetail_1.html"});
+    const WriteStatus status = writer.Commit();
+    EXPECT_EQ(status, WriteStatus::Failed);
+    EXPECT_EQ(status.error(), ENOSPC);
+    EXPECT_EQ(ReadBytes(target), "old page");
+    EXPECT_EQ(Names(target.parent_path()), std::set<std::string>{"SessionDetail_1.html"});
+
+    // Opened again, the same writer replaces the page.
+    SafeFileWriter again;
+    ASSERT_EQ(again.Open(dir.path(), target), WriteStatus::Ok);
+    EXPECT_TRUE(again.Append("new "));
+    EXPECT_TRUE(again.Append("page"));
+    EXPECT_EQ(again.Commit(), WriteStatus::Ok);
+    EXPECT_EQ(ReadBytes(target), "new page");
+    EXPECT_EQ(again.Status(), WriteStatus::Failed);  // committed: nothing more goes to the file
+    EXPECT_FALSE(again.Append("more"));
+    EXPECT_EQ(ReadBytes(target), "new page");
+}
+
+TEST(SafeFileWriter, AWriterLeftUncommittedOrOpenedAgainRemovesItsTemporaryFile) {
+    TempDir dir;
+    const fs::path target = dir.path() / "Student Voting Data.html";
+    WriteBytes(target, "old page");
+    {
+        SafeFileWriter writer;
+        ASSERT_EQ(writer.Open(dir.path(), target), WriteStatus::Ok);
+        EXPECT_TRUE(writer.Append("half a page"));
+    }  // gone without a commit (the run stopped while the page was built)
+    EXPECT_EQ(ReadBytes(target), "old page");
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"Student Voting Data.html"});
+
+    SafeFileWriter writer;
+    ASSERT_EQ(writer.Open(dir.path(), target), WriteStatus::Ok);
+    EXPECT_TRUE(writer.Append("half a page"));
+    const fs::path other = dir.path() / "Term_Session Summary and Review.html";
+    ASSERT_EQ(writer.Open(dir.path(), other), WriteStatus::Ok);
+    EXPECT_TRUE(writer.Append("term"));
+    EXPECT_EQ(writer.Commit(), WriteStatus::Ok);
+    EXPECT_EQ(ReadBytes(target), "old page");
+    EXPECT_EQ(ReadBytes(other), "term");
+    EXPECT_EQ(Names(dir.path()),
+              (std::set<std::string>{"Student Voting Data.html", "Term_Session Summary and Review.html"}));
+}
+
+TEST(SafeFileWriter, ATargetRefusedAtOpenTakesNoBytesAndCommitGivesTheRefusal) {
+    TempDir dir;
+    TempDir elsewhere;
+    WriteBytes(elsewhere.path() / "page.html", "outside");
+    fs::create_symlink(elsewhere.path() / "page.html", dir.path() / "SessionSummary_1.html");
+    WriteBytes(dir.path() / "StudentTermReport.html", "read-only page");
+    fs::permissions(dir.path() / "StudentTermReport.html", fs::perms(0444));
+
+    const struct {
+        const char* name;
+        WriteStatus::Kind kind;
+    } cases[] = {{"SessionSummary_1.html", WriteStatus::Outside},
+                 {"StudentTermReport.html", WriteStatus::ReadOnly},
+                 {"NoSuch/SessionDetail_1.html", WriteStatus::Failed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SafeFileWriter writer;
+        EXPECT_EQ(writer.Open(dir.path(), dir.path() / c.name), c.kind);
+        EXPECT_FALSE(writer.Append("new page"));
+        EXPECT_EQ(writer.Commit(), c.kind);
+    }
+    EXPECT_EQ(ReadBytes(elsewhere.path() / "page.html"), "outside");
+    EXPECT_EQ(ReadBytes(dir.path() / "StudentTermReport.html"), "read-only page");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"SessionSummary_1.html", "StudentTermReport.html"}));
+}
+
 TEST(WriteFailureText, SaysWhyOnlyWhenAReasonIsKnown) {
     const std::string message = "Unable to write remote id file x new registrations not stored.";
     EXPECT_EQ(WriteFailureText(message, WriteStatus::Outside),

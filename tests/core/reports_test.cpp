@@ -166,6 +166,59 @@ TEST_F(SmallCourse, APageThatCannotBeWrittenKeepsItsOldCopyAndTheRunGoesOn) {
     ExpectPage(folder / "Reports" / "StudentTermReport.html", "StudentTermReport.html");
 }
 
+// The term pages are built beside the last session pages; their progress and their failures are
+// still shown after every session's, page by page in the run's order, and the pages that can be
+// written are.
+TEST_F(SmallCourse, TermPageFailuresAndProgressComeAfterTheSessionsInTheRunsOrder) {
+    t.course.SessionThreads = 3;
+    test::TempDir elsewhere;
+    test::WriteBytes(elsewhere.path() / "outside.html", "outside");
+    fs::create_directory(folder / "Reports" / "SessionDetail_3.html");
+    fs::create_symlink(elsewhere.path() / "outside.html", folder / "Term_Session Summary and Review.html");
+    const fs::path voting = folder / "Student Voting Data.html";
+    test::WriteBytes(voting, "old page");
+    fs::permissions(voting, fs::perms(0444));
+    fs::create_directory(folder / "Reports" / "StudentTermReport.html");
+
+    WriteAllReports(t.course);
+
+    std::vector<std::string> shown;
+    for (const auto& m : t.messages.shown) shown.push_back(m.text);
+    const std::string error = "Error opening html summary file\r\n";
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         error + "Reason: is a directory.",
+                         error + "The file is a link to a place outside the course folder; Velmora "
+                                 "writes only inside the course folder.",
+                         error + "Reason: the file is read-only.", error + "Reason: is a directory."}));
+    EXPECT_EQ(test::ReadBytes(elsewhere.path() / "outside.html"), "outside");
+    EXPECT_EQ(test::ReadBytes(voting), "old page");
+    EXPECT_EQ(test::ReadBytes(folder / "Reports" / "SessionSummary_3.html").substr(0, 6), "<html>");
+    EXPECT_TRUE(fs::is_empty(folder / "Reports" / "StudentTermReport.html"));
+    EXPECT_EQ(t.course.Session.Questions[1].Name, "Q1 Review");  // the last session stays loaded
+
+    const std::vector<std::string>& steps = t.progress.messages;
+    const auto at = [&](const std::string& text) {
+        return std::find(steps.begin(), steps.end(), text) - steps.begin();
+    };
+    const auto lastAt = [&](const std::string& text) {
+        return steps.rend() - std::find(steps.rbegin(), steps.rend(), text) - 1;
+    };
+    const std::vector<std::ptrdiff_t> order = {
+        lastAt("Gathering Lecture Summary - 3 Of 3"),
+        at("Exporting Term Summary"),
+        at("Exporting Term Summary Steps 0 Of 3"),
+        lastAt("Exporting Term Summary Steps 3 Of 3"),
+        at("Exporting Student Voting Report Steps 0 Of 3"),
+        lastAt("Finalizing Student Voting Report 3 Of 3"),
+        at("Student Term Report Report 0 Of 3 (Reading Session(s)1 Of 3)"),
+        lastAt("Finalizing Report")};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_TRUE(order[i] >= 0 && order[i] < static_cast<std::ptrdiff_t>(steps.size())) << i;
+        if (i > 0) EXPECT_LT(order[i - 1], order[i]) << i;
+    }
+    EXPECT_EQ(steps.back(), "Finalizing Report");
+}
+
 // A session file grown past the cap since the course was loaded: the page workers read it while
 // the main thread records it as reported; it is reported once, and the pages of every other
 // session come out as they did before. (A data race between the two, if any, shows under
