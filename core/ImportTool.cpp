@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/Course.h"
+#include "core/Files.h"
 #include "platform/Launcher.h"
 
 namespace velmora {
@@ -114,7 +115,7 @@ std::string StartImportTool(const Course& course, Launcher& launcher, std::strin
     const OpenedTool tool = OpenTool(course);
     if (tool.check != ImportToolCheck::Ok) {
         if (tool.fd >= 0) ::close(tool.fd);
-        return ImportToolNotStartedText(tool.check, tool.error != 0 ? std::strerror(tool.error) : "");
+        return ImportToolNotStartedText(tool.check, tool.error != 0 ? SystemErrorText(tool.error) : "");
     }
     const ProgramStart start = launcher.StartProgram(course.CourseFile(kImportToolName), std::string(argument),
                                                      course.CoursePath, tool.fd);
