@@ -309,7 +309,7 @@ TEST(SafeFileWriter, AWriteFailingPartWayLeavesTheOldFileWholeAndStopsTheWriting
     EXPECT_EQ(ReadBytes(target), "old page");
     EXPECT_EQ(Names(target.parent_path()), std::set<std::string>{"SessionDetail_1.html"});
 
-    // Opened again, the same writer replaces the page.
+    // A writer opened afresh replaces the page.
     SafeFileWriter again;
     ASSERT_EQ(again.Open(dir.path(), target), WriteStatus::Ok);
     EXPECT_TRUE(again.Append("new "));
