@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <set>
 #include <string>
@@ -381,6 +382,18 @@ TEST(WriteFailureText, SaysWhyOnlyWhenAReasonIsKnown) {
     EXPECT_EQ(WriteFailureText(message, {WriteStatus::ReadOnly, EACCES}), message + "\r\nReason: permission denied.");
     EXPECT_EQ(WriteFailureText(message, WriteStatus::Failed), message);
     EXPECT_EQ(WriteFailureText(message, WriteStatus::Ok), message);
+}
+
+// The reasons of the message boxes are the system's English words also where the user's language
+// is another (the window system sets the user's locale at start).
+TEST(SystemErrorText, SpeaksEnglishWhateverTheUsersLanguage) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale here";
+    const std::string text = SystemErrorText(EACCES);
+    const std::string reason = SystemReasonText(ENOSPC);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(text, "Permission denied");
+    EXPECT_EQ(reason, "no space left on device");
 }
 
 TEST(ReplaceFile, MovesOverAFileOfAnyCase) {
