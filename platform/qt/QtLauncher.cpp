@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/qt/QtText.h"
 
@@ -24,7 +26,8 @@ ProgramStart QtLauncher::StartProgram(const std::filesystem::path& program, cons
     int inherited = -1;
     if (openedProgram >= 0) {
         inherited = ::fcntl(openedProgram, F_DUPFD, 3);
-        if (inherited < 0) return ProgramStart{false, "Bad file descriptor"};
+        // The system's own reason, such as too many open files.
+        if (inherited < 0) return ProgramStart{false, std::strerror(errno)};
         path = QStringLiteral("/proc/self/fd/%1").arg(inherited);
     }
     QProcess process;

@@ -146,6 +146,20 @@ private:
     QMessageBox::StandardButton pressed_ = QMessageBox::NoButton;
 };
 
+// Shows a box made for the call modally, titled (the program's name when title is empty), and
+// gives the answer of the button pressed(box) names. A parent closed while the box waits takes
+// the box with it; the box then counts as closed without a button.
+template <class Box, class Pressed>
+MsgResult Ask(Box* made, const std::string& title, MsgButtons buttons, Pressed pressed) {
+    QPointer<Box> box = made;
+    box->setWindowTitle(title.empty() ? QString::fromLatin1(kProgramName) : FromCp1252(title));
+    box->exec();
+    if (box.isNull()) return DismissedResult(buttons);
+    const QMessageBox::StandardButton button = pressed(*box);
+    delete box.data();
+    return ResultOf(button, buttons);
+}
+
 }  // namespace
 
 QWidget* QtMessageBoxes::Parent() const {
@@ -158,42 +172,22 @@ QWidget* QtMessageBoxes::Parent() const {
 
 MsgResult QtMessageBoxes::Show(const std::string& text, const std::string& title, MsgButtons buttons,
                                MsgIcon icon) {
-    return Run(text, nullptr, title, buttons, icon);
-}
-
-MsgResult QtMessageBoxes::ShowWithTable(const std::string& text, const std::string& table,
-                                        const std::string& title, MsgButtons buttons, MsgIcon icon) {
-    return Run(text, &table, title, buttons, icon);
-}
-
-MsgResult QtMessageBoxes::Run(const std::string& text, const std::string* table, const std::string& title,
-                              MsgButtons buttons, MsgIcon icon) {
-    const QString caption = title.empty() ? QString::fromLatin1(kProgramName) : FromCp1252(title);
-    // A parent closed while the box waits takes the box with it; the box then counts as closed
-    // without a button.
-    if (table != nullptr) {
-        const auto lines = [](const std::string& bytes) {
-            return FromCp1252(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        };
-        QPointer<TableBox> box = new TableBox(Parent(), lines(text), lines(*table), buttons, icon);
-        box->setWindowTitle(caption);
-        box->exec();
-        if (box.isNull()) return DismissedResult(buttons);
-        const QMessageBox::StandardButton pressed = box->Pressed();
-        delete box.data();
-        return ResultOf(pressed, buttons);
-    }
-    QPointer<QMessageBox> box = new QMessageBox(Parent());
-    box->setWindowTitle(caption);
+    auto* box = new QMessageBox(Parent());
     box->setTextFormat(Qt::PlainText);
     box->setText(FromCp1252(text));
     box->setIcon(IconFor(icon));
     box->setStandardButtons(ButtonsFor(buttons));
-    box->exec();
-    if (box.isNull()) return DismissedResult(buttons);
-    const QMessageBox::StandardButton pressed = box->standardButton(box->clickedButton());
-    delete box.data();
-    return ResultOf(pressed, buttons);
+    return Ask(box, title, buttons,
+               [](const QMessageBox& b) { return b.standardButton(b.clickedButton()); });
+}
+
+MsgResult QtMessageBoxes::ShowWithTable(const std::string& text, const std::string& table,
+                                        const std::string& title, MsgButtons buttons, MsgIcon icon) {
+    const auto lines = [](const std::string& bytes) {
+        return FromCp1252(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    };
+    return Ask(new TableBox(Parent(), lines(text), lines(table), buttons, icon), title, buttons,
+               [](const TableBox& b) { return b.Pressed(); });
 }
 
 }  // namespace velmora

@@ -27,8 +27,6 @@ public:
     static constexpr const char* kTableName = "velmoraMessageTable";
 
 private:
-    MsgResult Run(const std::string& text, const std::string* table, const std::string& title,
-                  MsgButtons buttons, MsgIcon icon);
     QWidget* Parent() const;
 
     const WindowStacking* stacking_;

@@ -47,15 +47,19 @@ bool MountedTmpfs::MakeReadOnly() {
 }
 
 int AsNobody(const std::function<int()>& body) {
+    // A child that could not be made, waited for or did not exit counts as a failure: never as
+    // the 0 of a body that passed (waitpid(-1) would wait for any child at all).
+    constexpr int kNoResult = 99;
     const pid_t child = ::fork();
+    if (child < 0) return kNoResult;
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             _exit(kCannotDropPrivileges);
         _exit(body());
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+    if (::waitpid(child, &status, 0) != child) return kNoResult;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kNoResult;
 }
 
 }  // namespace velmora::test

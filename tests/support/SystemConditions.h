@@ -44,7 +44,8 @@ private:
 };
 
 // Runs body as the unprivileged user "nobody" in a child process; the exit code is its result,
-// kCannotDropPrivileges when the child could not become that user.
+// kCannotDropPrivileges when the child could not become that user, 99 when no child ran to its
+// end (it could not be made, or was killed).
 inline constexpr int kCannotDropPrivileges = 90;
 int AsNobody(const std::function<int()>& body);
 

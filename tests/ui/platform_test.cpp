@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -267,6 +268,48 @@ TEST(QtMessageBoxes, ShowsPlainTextAndMapsButtons) {
         EXPECT_EQ(text, QString::fromUtf8("Student <b>caf\u00E9</b>"));
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(icon, c.shownIcon);
+    }
+}
+
+// A box whose parent window goes away while it waits goes with it and counts as closed without
+// a button: what Esc would have chosen.
+TEST(QtMessageBoxes, ABoxThatGoesWithItsParentCountsAsClosedWithoutAButton) {
+    struct GoneCase {
+        bool table;
+        MsgButtons buttons;
+        MsgResult result;
+    };
+    const GoneCase cases[] = {
+        {false, MsgButtons::YesNo, MsgResult::No},
+        {true, MsgButtons::YesNoCancel, MsgResult::Cancel},
+    };
+    for (const GoneCase& c : cases) {
+        SCOPED_TRACE(c.table ? "with a table" : "plain");
+        QPointer<QWidget> parent = new QWidget;
+        parent->show();
+        parent->activateWindow();
+        QApplication::setActiveWindow(parent);
+        ASSERT_EQ(QApplication::activeWindow(), parent.data());
+        QPointer<QWidget> box;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) return;
+            timer->stop();
+            box = modal;
+            EXPECT_EQ(modal->parentWidget(), parent.data());
+            delete parent.data();
+        });
+        timer->start(10);
+        QtMessageBoxes boxes;
+        const MsgResult result =
+            c.table ? boxes.ShowWithTable("Text\r\n", "1  2\r\n", "", c.buttons, MsgIcon::None)
+                    : boxes.Show("Text", "", c.buttons, MsgIcon::None);
+        delete timer;
+
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(parent.isNull());
+        EXPECT_TRUE(box.isNull());
     }
 }
 
