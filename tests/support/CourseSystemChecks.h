@@ -140,8 +140,6 @@ inline void CheckExistingUploadAndImportTool(const CourseSystemCase& c) {
     EXPECT_EQ(t.messages.shown.size(), 1u);
 }
 
-// An upload file that cannot be replaced keeps its bytes; the "Error" box says so and the
-// import tool is not started.
 // The box of an upload file that could not be replaced, before the line that says why.
 inline std::string UploadNotReplacedText(const std::string& name) {
     return "The " + name +
@@ -161,6 +159,8 @@ inline std::string GeneralUploadNotReplacedText() {
            "continuing with your work and exporting session data from Velmora";
 }
 
+// An upload file that cannot be replaced keeps its bytes; the "Error" box says so and the
+// import tool is not started.
 inline void CheckReadOnlyUpload(const CourseSystemCase& c) {
     namespace fs = std::filesystem;
     TestCourse t;
