@@ -144,16 +144,16 @@ private:
 // file's separator, quoted without double quotes, CR and LF.
 class UploadText {
 public:
-  UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel,
-             char separator = ',');
+    UploadText(Course& course, const UploadRequest& request, std::string_view totalLabel,
+               char separator = ',');
 
-  const std::vector<int>& Columns() const { return columns_; }
-  // A column's label as an unquoted field.
-  std::string Label(int column) const;
-  // A value as an unquoted field.
-  std::string Unquoted(std::string_view value) const {
-      return UnquotedFieldText(value, separator_);
-  }
+    const std::vector<int>& Columns() const { return columns_; }
+    // A column's label as an unquoted field.
+    std::string Label(int column) const;
+    // A value as an unquoted field.
+    std::string Unquoted(std::string_view value) const {
+        return UnquotedFieldText(value, separator_);
+    }
     int FindStudent(std::string_view studentId) const { return rows_.Find(studentId); }
     double Score(int row, int column) const;
     // " " and CR LF: how every header and student line of the system uploads ends.

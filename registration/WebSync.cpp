@@ -138,6 +138,9 @@ void WebSync::Load() {
 void WebSync::ResetForWelcome() {
     OpenedConflictFile = false;
     GotFlatData = false;
+    // The last sync's list goes with it: a list this sync cannot have is never read in its place.
+    SchoolListCache.clear();
+    schoolIndexed_ = false;
     conflictLog_.clear();
     pendingLog_.clear();
     conflictLogFailure_.clear();
@@ -253,8 +256,6 @@ void WebSync::FinishRegistrationFetch(std::string_view body, FetchOutcome outcom
         if (outcome == FetchOutcome::TooLarge) {
             // Told in its own words, not as a connection that failed.
             ShowError(course_, SchoolListTooLargeText(url));
-            SchoolListCache.clear();
-            schoolIndexed_ = false;
             CompleteLookup({});
         } else {
             CompleteLookup(TakeSchoolList(std::string(text), false) ? LookupSchoolRegistrations(padded_)

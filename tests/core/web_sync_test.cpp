@@ -301,6 +301,33 @@ TEST(SchoolList, ListTooLargeIsToldAsSuch) {
     }
 }
 
+// A sync whose list is refused for its size finds nothing, also where the sync before it had
+// read a list.
+TEST(SchoolList, ListTooLargeNeverLeavesTheLastSyncsListInItsPlace) {
+    for (const char* webCode : {"local", "https://school.example/list.csv"}) {
+        SCOPED_TRACE(webCode);
+        SyncCourse s(webCode);
+        s.Roster("S1", "Ann", "Smith");
+        const std::string list = "1A,Smith,Ann,S1\r\n";
+        s.tc.WriteFile("WebReg.dat", list);
+        s.sync.LocalListPath = s.tc.dir.path() / "WebReg.dat";
+        s.sync.Load();
+        s.Rows({"#1A", "#1A"});
+        s.LookUpRow(1, list);
+        ASSERT_EQ(s.sync.WebMatchCount, 1);
+
+        s.sync.ResetForWelcome();
+        ASSERT_EQ(::truncate((s.tc.dir.path() / "WebReg.dat").c_str(),
+                             static_cast<off_t>(kMaxSchoolListBytes + 1)), 0);  // sparse
+        if (!s.sync.FetchRegistrationsForRow(1).empty()) s.sync.FinishRegistrationFetch("", FetchOutcome::TooLarge);
+        EXPECT_EQ(s.sync.WebMatchCount, 0);
+        s.LookUpRow(2, "");
+        EXPECT_EQ(s.sync.WebRegistrationCount, 0);
+        EXPECT_EQ(s.sync.WebMatchCount, 0);
+        EXPECT_EQ(s.tc.messages.shown.size(), 1u);
+    }
+}
+
 TEST(SchoolList, FetchedListAddressIsAskedOnce) {
     SyncCourse s("https://school.example/reg list.csv");
     s.Roster("S2", "Bob", "Jones");
