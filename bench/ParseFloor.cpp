@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bench/BenchTiming.h"
 #include "core/Limits.h"
 #include "core/Numbers.h"
 #include "core/SessionFile.h"
@@ -60,7 +61,7 @@ double TimeOnThreads(std::size_t count, int threads, Job job) {
         std::vector<std::jthread> pool;
         for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return SecondsSince(start);
 }
 
 // The crash-safe write: temporary file, fsync, rename over the target, fsync of the folder.

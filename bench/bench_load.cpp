@@ -18,7 +18,6 @@
 // figures or unexpected totals are printed, never fatal.
 
 #include <sys/resource.h>
-#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include <vector>
 
 #include "bench/BenchRegistry.h"
+#include "bench/BenchTiming.h"
 #include "bench/ParseFloor.h"
 #include "cms/CourseSystemTable.h"
 #include "core/Config.h"
@@ -63,6 +63,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmora::Course;
+using velmora::bench::CpuSeconds;
+using velmora::bench::Median;
+using velmora::bench::SecondsSince;
 
 class QuietMessages : public velmora::MessageBoxes {
 public:
@@ -155,18 +158,6 @@ long PeakSinceResetKb() {
         std::fclose(f);
     }
     return kb >= 0 ? kb : PeakKb();
-}
-
-// CPU seconds of this process so far (all its threads): less shaken than wall time by whatever
-// else the machine runs.
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void CopyText(char* target, size_t size, const std::string& text) {
@@ -363,13 +354,6 @@ bool RunInChild(const BenchCase& bench, int threads, const std::string& only, Be
         return false;
     }
     return true;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct BenchOptions {

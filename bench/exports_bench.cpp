@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchRegistry.h"
+#include "bench/BenchTiming.h"
 #include "cms/Angel.h"
 #include "cms/Blackboard.h"
 #include "cms/D2L.h"
@@ -25,6 +26,7 @@ using velmora::Course;
 using velmora::UploadRequest;
 using velmora::bench::BenchCommandContext;
 using velmora::bench::BenchFigure;
+using velmora::bench::SecondsSince;
 
 struct Download {
     const char* File;
@@ -58,10 +60,6 @@ const Writer kWriters[] = {
     {"angel", &velmora::ExportAngel},     {"bb", &velmora::ExportBlackboard},
     {"bb8", &velmora::ExportBlackboard8}, {"moodle", &velmora::ExportMoodle},
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::vector<BenchFigure> RunExports(BenchCommandContext& context) {
     Course& course = context.course;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchRegistry.h"
+#include "bench/BenchTiming.h"
 #include "core/Course.h"
 #include "core/Gradebook.h"
 #include "core/Registrations.h"
@@ -16,10 +17,6 @@ namespace velmora::bench {
 namespace {
 
 constexpr int kRemotesDeleted = 1000;
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::vector<BenchFigure> RunGhostDelete(BenchCommandContext& context) {
     Course& course = context.course;

@@ -4,10 +4,8 @@
 // run builds its pages on, measured in the same run: once writing every page anew, and
 // replacing them (the median of three), as running the command again does.
 
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "bench/BenchRegistry.h"
+#include "bench/BenchTiming.h"
 #include "bench/ParseFloor.h"
 #include "core/Course.h"
 #include "core/Files.h"
@@ -30,23 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kReplacingRounds = 3;
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// CPU seconds of this process so far (all its threads).
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Every page the run wrote, with its bytes, named so that no two collide in one folder.
 std::vector<FloorFile> Pages(const fs::path& folder) {

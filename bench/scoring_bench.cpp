@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchRegistry.h"
+#include "bench/BenchTiming.h"
 #include "core/Course.h"
 #include "core/Gradebook.h"
 #include "gradebook/StudentEdit.h"
@@ -16,10 +17,7 @@ namespace {
 
 using velmora::bench::BenchCommandContext;
 using velmora::bench::BenchFigure;
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using velmora::bench::SecondsSince;
 
 std::vector<BenchFigure> RunScoring(BenchCommandContext& context) {
     velmora::Course& course = context.course;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchRegistry.h"
+#include "bench/BenchTiming.h"
 #include "core/Course.h"
 #include "platform/AppServices.h"
 #include "platform/qt/QtBalloonTip.h"
@@ -22,10 +23,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using velmora::bench::SecondsSince;
 
 void EnsureApplication() {
     if (QApplication::instance()) return;

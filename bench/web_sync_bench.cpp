@@ -13,6 +13,7 @@
 #include <set>
 
 #include "bench/BenchRegistry.h"
+#include "bench/BenchTiming.h"
 #include "core/Config.h"
 #include "core/Course.h"
 #include "core/Files.h"
@@ -28,10 +29,6 @@ namespace {
 
 constexpr int kOtherSchoolRows = 50000;
 constexpr int kCheckRounds = 21;
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Makes every fourth gradebook row an unregistered remote and writes the school list.
 int PrepareCourse(Course& course, const std::filesystem::path& list) {
@@ -97,11 +94,11 @@ SyncRun Walk(Course& course, const std::filesystem::path& list) {
             const std::vector<WebSyncCandidate> candidates = sync.FillRosterCandidates();
             if (sync.IsAutomaticAccept(candidates)) sync.AcceptWebRegistration(candidates.front().RosterIndex, sync.WebSyncRow);
         } else if (step == WebSyncStep::Confirming) {
-            run.Figures.WalkSeconds = Seconds(start);
+            run.Figures.WalkSeconds = SecondsSince(start);
             start = std::chrono::steady_clock::now();
         }
     }
-    run.Figures.CheckSeconds = Seconds(start);
+    run.Figures.CheckSeconds = SecondsSince(start);
     run.Figures.Accepted = sync.WebUpdateCount;
     run.Figures.Checked = course.RegistrationCount;
     return run;
@@ -112,7 +109,7 @@ double CheckAgain(WebSync& sync, const Course& course) {
     const auto start = std::chrono::steady_clock::now();
     for (int k = 1; k <= course.RegistrationCount; ++k)
         sync.FetchRegistrationsForRemote(course.Registrations[static_cast<std::size_t>(k)].RemoteID);
-    return Seconds(start);
+    return SecondsSince(start);
 }
 
 // The course with its first `students` gradebook rows only: the roster and the registrations
