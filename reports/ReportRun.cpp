@@ -4,11 +4,15 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/Files.h"
+#include "core/Gradebook.h"
+#include "core/Limits.h"
+#include "core/Numbers.h"
 #include "core/OrderedPool.h"
 #include "core/PoolSize.h"
 #include "core/Registrations.h"
@@ -200,10 +204,13 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
             else
                 ReadSessionAnswers(worker.Session, text, owners);
             ComputeSessionScores(worker.Session, rule);
-            done.figures = SessionFigures::Of(worker.Session);
+            done.figures = SessionFigures::Of(worker.Session, done.Status);
             board.Post(s, done.figures);
-            WriteSessionSummaryPage(pages, worker.Session, s, &done.steps, &worker.Page);
-            WriteSessionDetailPage(pages, worker.Session, s, &done.steps, &worker.Page);
+            // A file that no longer reads as the session the gradebook holds keeps its old pages.
+            if (done.figures.Read()) {
+                WriteSessionSummaryPage(pages, worker.Session, s, &done.steps, &worker.Page);
+                WriteSessionDetailPage(pages, worker.Session, s, &done.steps, &worker.Page);
+            }
             if (s == sessions) done.session = std::make_unique<LoadedSession>(std::move(worker.Session));
         } catch (const std::exception&) {
             // Out of memory for this session's pages: they are reported as not written.
@@ -222,11 +229,37 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
     RunInOrder<PageWorker, SessionPagesDone>(sessions, threads, threads * kPagesAheadPerThread, work, take);
 }
 
+// Why a session's file no longer reads as the session the gradebook holds.
+std::string UnreadReason(const SessionFigures& figures) {
+    switch (figures.Status) {
+        case ReadStatus::Ok:
+            return "it no longer holds a session";
+        case ReadStatus::Missing:
+            return "the file is missing";
+        case ReadStatus::NotRegular:
+            return "it is not a regular file";
+        case ReadStatus::TooLarge:
+            return "it is larger than " + std::to_string(kMaxSessionFileBytes / kMiB) + " MB";
+        case ReadStatus::Outside:
+            return "it is a link to a place outside the course folder";
+        case ReadStatus::Failed:
+            break;
+    }
+    return "it could not be opened or read";
+}
+
 }  // namespace
 
-SessionFigures SessionFigures::Of(const LoadedSession& session) {
+bool EverySessionRead(const FiguresOf& figuresOf, int sessions) {
+    for (int s = 1; s <= sessions; ++s)
+        if (!figuresOf(s).Read()) return false;
+    return true;
+}
+
+SessionFigures SessionFigures::Of(const LoadedSession& session, ReadStatus status) {
     SessionFigures figures;
     figures.Known = true;
+    figures.Status = status;
     figures.VoteRecCount = session.VoteRecCount;
     figures.QuestionCount = session.QuestionCount;
     figures.ParticipationPoints = session.ParticipationPoints;
@@ -259,9 +292,14 @@ std::filesystem::path ReportRun::SessionFile(int s) const {
 
 void ReportRun::LoadSession(int s) {
     if (s < 1 || s > kMaxSessions) return;
-    LoadSessionFile(course_, SessionFile(s));
+    // LoadSessionFile, keeping how the file was read.
+    ClearSession(course_.Session);
+    ReadStatus status = ReadStatus::Missing;
+    const std::optional<std::string> bytes =
+        ReadCourseBytes(course_, SessionFile(s), kMaxSessionFileBytes, &status);
+    if (bytes) LoadSessionText(course_, *bytes);
     ComputeSessionScores(course_);
-    NoteFigures(s, SessionFigures::Of(course_.Session));
+    NoteFigures(s, SessionFigures::Of(course_.Session, status));
 }
 
 void ReportRun::NoteFigures(int s, const SessionFigures& figures) {
@@ -273,6 +311,27 @@ const SessionFigures& ReportRun::Figures(int s) {
     if (s < 1 || s > kMaxSessions) return kNone;
     if (!figures_[static_cast<std::size_t>(s)].Known) LoadSession(s);
     return figures_[static_cast<std::size_t>(s)];
+}
+
+std::vector<int> ReportRun::UnreadSessions() {
+    std::vector<int> unread;
+    const int sessions = std::min(course_.SessionCount, kMaxSessions);
+    for (int s = 1; s <= sessions; ++s)
+        if (!Figures(s).Read()) unread.push_back(s);
+    return unread;
+}
+
+void ReportRun::TellPagesLeft(const std::vector<int>& sessions, std::string_view pagesLeft) {
+    if (sessions.empty()) return;
+    std::string text = "These sessions could not be read as they were when the course was loaded:";
+    for (int s : sessions) {
+        text += "\r\nSession " + PlainNumber(s) + " (" + GetSessionLabel(course_, s) + "), " +
+                SessionFile(s).string() + ": " + UnreadReason(Figures(s)) + ".";
+    }
+    text += "\r\n";
+    text += pagesLeft;
+    text += " Open the course again to bring the pages up to date.";
+    ReportSteps(course_).Show(text, "", MsgButtons::Ok, MsgIcon::None);
 }
 
 std::string ReportRun::FormatStudentInfo(std::string_view studentId) const {
@@ -344,6 +403,14 @@ void WriteAllReports(Course& course) {
         WriteSessionPages(run, termPages.Board());
         run.Progress("Exporting Term Summary");
         run.Bar(0, 3);
+        // The term pages add up the points of every session, which only the session files
+        // hold: while one of them no longer reads as a session, they are not written.
+        run.TellPagesLeft(
+            run.UnreadSessions(),
+            "Their summary and detail pages were left as they were, and so were the term pages (" +
+                std::string(kTermSummaryFile) + ", " + std::string(kStudentVotingFile) +
+                " and Reports/" + std::string(kStudentTermFile) +
+                "), which need the figures of every session.");
         termPages.Finish(run);
     }
     ReleaseWorkerMemory();

@@ -19,6 +19,7 @@ namespace velmora {
 // What the term pages take from a scored session.
 struct SessionFigures {
     bool Known = false;
+    ReadStatus Status = ReadStatus::Ok;  // how its file was read
     int VoteRecCount = 0;
     int QuestionCount = 0;
     double ParticipationPoints = 0;
@@ -26,8 +27,17 @@ struct SessionFigures {
     double Average = 0;    // mean total of the session's vote lines
     bool Deleted = false;  // the session file marks the session excluded
 
-    static SessionFigures Of(const LoadedSession& session);
+    static SessionFigures Of(const LoadedSession& session, ReadStatus status = ReadStatus::Ok);
+    // The file still reads as a session. Every session of the gradebook did when the course was
+    // loaded; one that no longer does (removed, unreadable, grown past the size cap, no longer a
+    // session) has no figures that agree with the gradebook.
+    bool Read() const { return Status == ReadStatus::Ok && QuestionCount > 0; }
 };
+
+using FiguresOf = std::function<const SessionFigures&(int)>;
+// True when every session 1..sessions still reads as a session. The term pages are built only
+// then: they add up the points of every session, which the gradebook does not hold.
+bool EverySessionRead(const FiguresOf& figuresOf, int sessions);
 
 // Where the page writers show their progress and their failures: the course's progress window
 // and message boxes at once, or, for pages built on another thread, a record of them that the
@@ -87,6 +97,14 @@ public:
         return [this](int s) -> const SessionFigures& { return Figures(s); };
     }
 
+    // The sessions whose files no longer read as sessions (see SessionFigures::Read), in order;
+    // the figures of a session not read yet are read now.
+    std::vector<int> UnreadSessions();
+    // Tells the user that these sessions could not be read as they were when the course was
+    // loaded, each by its number, label, file and reason, and what was left as it was
+    // (pagesLeft, a sentence).
+    void TellPagesLeft(const std::vector<int>& sessions, std::string_view pagesLeft);
+
     // FormatStudentInfo by the course's ReportStudentInfoMode.
     std::string FormatStudentInfo(std::string_view studentId) const;
 
@@ -134,10 +152,11 @@ private:
 };
 
 // Session pages. The Report forms load and score session s into the loaded-session tables
-// first and report a failure to the course's message boxes; the Page forms write from a loaded
-// session and report to the given message boxes (the report run builds several sessions'
-// pages at once, each from its own copy of the session), building the page in pageBuffer when
-// one is given (see ReportPage).
+// first and report a failure to the course's message boxes (a session whose file no longer
+// reads as a session keeps its old page, and the user is told); the Page forms write from a
+// loaded session and report to the given message boxes (the report run builds several
+// sessions' pages at once, each from its own copy of the session), building the page in
+// pageBuffer when one is given (see ReportPage).
 void WriteSessionSummaryReport(ReportRun& run, int s);
 void WriteSessionDetailReport(ReportRun& run, int s);
 void WriteSessionSummaryPage(const ReportRun& run, const LoadedSession& session, int s,
@@ -149,19 +168,25 @@ void WriteSessionDetailPage(const ReportRun& run, const LoadedSession& session, 
 // the student term page. The Report forms take each session's figures from the run (reading
 // the sessions it has not read) and show their progress on the course; the Page forms take the
 // figures from figuresOf and show their progress and failures through steps (the report run
-// builds them on threads of their own once every session's figures are in).
+// builds them on threads of their own once every session's figures are in). While a session's
+// file no longer reads as a session, no term page is written: the old pages stay (the Report
+// forms tell the user; the Page forms leave that to their caller).
 void WriteTermSummaryReport(ReportRun& run);
 void WriteStudentVotingDataReport(ReportRun& run);
 void WriteStudentTermReport(ReportRun& run);
-using FiguresOf = std::function<const SessionFigures&(int)>;
+// For the term pages' Report forms: true when every session still reads as a session; else the
+// user is told that page (named as the message names it) was left as it was.
+bool TermPageCanBeWritten(ReportRun& run, std::string_view page);
 void WriteTermSummaryPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps);
 void WriteStudentVotingDataPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps);
 void WriteStudentTermPage(const ReportRun& run, const FiguresOf& figuresOf, ReportSteps& steps);
 
 // Every page of the course, as the report command writes them after the preferences: the
-// session pages of every session, then the term pages; progress on course.Progress. The
-// session pages are built on several threads; the pages, the messages and their order, and the
-// loaded session at the end (the last one) are those of writing them one after another.
+// session pages of every session, then the term pages; progress on course.Progress. A session
+// whose file no longer reads as a session keeps its old pages, and so do the term pages; the
+// user is told once, after the session pages. The session pages are built on several threads;
+// the pages, the messages and their order, and the loaded session at the end (the last one)
+// are those of writing them one after another.
 void WriteAllReports(Course& course);
 // The worker threads the session pages are built on: Course::SessionThreads when set, else one
 // per core the process may use, fewer when the sessions are so large that the workers would

@@ -81,15 +81,25 @@ void WriteQuestionBlock(const ReportRun& run, const LoadedSession& session, Repo
     page.Line({"</table>"});
 }
 
+// Loads and scores session s; false, with the user told, when its file no longer reads as the
+// session the gradebook holds, so that its old page stays.
+bool LoadSessionForPage(ReportRun& run, int s, std::string_view page) {
+    run.LoadSession(s);
+    if (s < 1 || s > kMaxSessions || run.Figures(s).Read()) return true;
+    run.TellPagesLeft({s}, "The page Reports/" + std::string(page) + PlainNumber(s) +
+                               ".html was left as it was.");
+    return false;
+}
+
 }  // namespace
 
 void WriteSessionSummaryReport(ReportRun& run, int s) {
-    run.LoadSession(s);
+    if (!LoadSessionForPage(run, s, "SessionSummary_")) return;
     WriteSessionSummaryPage(run, run.course().Session, s, run.course().Messages);
 }
 
 void WriteSessionDetailReport(ReportRun& run, int s) {
-    run.LoadSession(s);
+    if (!LoadSessionForPage(run, s, "SessionDetail_")) return;
     WriteSessionDetailPage(run, run.course().Session, s, run.course().Messages);
 }
 

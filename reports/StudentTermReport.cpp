@@ -14,6 +14,7 @@
 namespace velmora {
 
 void WriteStudentTermReport(ReportRun& run) {
+    if (!TermPageCanBeWritten(run, "Reports/" + std::string(kStudentTermFile))) return;
     ReportSteps steps(run.course());
     WriteStudentTermPage(run, run.FiguresSource(), steps);
 }
@@ -22,6 +23,7 @@ void WriteStudentTermPage(const ReportRun& run, const FiguresOf& figuresOf, Repo
     const Course& course = run.course();
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     const std::string sessionsOf = " Of " + std::to_string(sessions) + ")";
+    if (!EverySessionRead(figuresOf, sessions)) return;  // the old page stays
 
     // Every session counts for the term's points, a session marked deleted included.
     double termPoints = 0;

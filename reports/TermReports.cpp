@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/Gradebook.h"
 #include "core/Numbers.h"
@@ -48,6 +49,7 @@ void WriteTermPage(const ReportRun& run, const FiguresOf& figuresOf, const TermP
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     const std::string prefix = kind.stepPrefix;
     const std::string of = " Of " + std::to_string(sessions) + ")";
+    if (!EverySessionRead(figuresOf, sessions)) return;  // the old page stays
 
     steps.Progress(prefix + "0 Of 3");
     steps.Bar(0, 3);
@@ -156,14 +158,24 @@ void WriteStudentVotingDataPage(const ReportRun& run, const FiguresOf& figuresOf
 }
 
 void WriteTermSummaryReport(ReportRun& run) {
+    if (!TermPageCanBeWritten(run, kTermSummaryFile)) return;
     ReportSteps steps(run.course());
     WriteTermSummaryPage(run, run.FiguresSource(), steps);
     WriteStudentVotingDataReport(run);
 }
 
 void WriteStudentVotingDataReport(ReportRun& run) {
+    if (!TermPageCanBeWritten(run, kStudentVotingFile)) return;
     ReportSteps steps(run.course());
     WriteStudentVotingDataPage(run, run.FiguresSource(), steps);
+}
+
+bool TermPageCanBeWritten(ReportRun& run, std::string_view page) {
+    const std::vector<int> unread = run.UnreadSessions();
+    if (unread.empty()) return true;
+    run.TellPagesLeft(unread, "The page " + std::string(page) +
+                                  " was left as it was, as it needs the figures of every session.");
+    return false;
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // The report pages: the five kinds of page of a small course against pages written by hand,
-// the page frame's failures, the student identity in every mode, escaping of course text, and
-// the roundings and limits of the session pages.
+// the page frame's failures, a session file that no longer reads as the session the gradebook
+// holds, the student identity in every mode, escaping of course text, and the roundings and
+// limits of the session pages.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "reports/ReportPages.h"
 #include "reports/Reports.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/SystemConditions.h"
 
 namespace velmora {
 namespace {
@@ -237,8 +240,10 @@ TEST_F(SmallCourse, ASessionGrownTooLargeIsReportedOnceAndTheOtherPagesAreWritte
     t.messages.shown.clear();
     WriteAllReports(t.course);
 
-    ASSERT_EQ(t.messages.shown.size(), 1u);
+    // The file's size, then the session whose pages were kept.
+    ASSERT_EQ(t.messages.shown.size(), 2u);
     EXPECT_EQ(t.messages.shown[0].text, TooLargeMessage(grown, kMaxSessionFileBytes));
+    EXPECT_TRUE(Contains(t.messages.shown[1].text, grown.string() + ": it is larger than 64 MB."));
     EXPECT_EQ(t.course.TooLargeReported.count(grown.string()), 1u);
     std::vector<std::string> after;
     for (const char* page : {"SessionSummary_2.html", "SessionDetail_2.html", "SessionSummary_3.html",
@@ -248,10 +253,170 @@ TEST_F(SmallCourse, ASessionGrownTooLargeIsReportedOnceAndTheOtherPagesAreWritte
     EXPECT_TRUE(fs::exists(folder / "Reports" / "StudentTermReport.html"));
     EXPECT_EQ(t.course.Session.Questions[1].Name, "Q1 Review");  // the last session stays loaded
 
-    // Reported once: the next run says nothing more about it.
+    // Its size is reported once: the next run only names the session again.
     t.messages.shown.clear();
     WriteAllReports(t.course);
-    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    EXPECT_TRUE(Contains(t.messages.shown[0].text, grown.string() + ": it is larger than 64 MB."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A session file that no longer reads as the session the gradebook holds
+
+const std::array<const char*, 5> kPagesKept = {
+    "Reports/SessionSummary_2.html", "Reports/SessionDetail_2.html",
+    "Term_Session Summary and Review.html", "Student Voting Data.html",
+    "Reports/StudentTermReport.html"};
+
+std::vector<std::string> PagesKept(const fs::path& folder) {
+    std::vector<std::string> pages;
+    for (const char* page : kPagesKept) pages.push_back(test::ReadBytes(folder / page));
+    return pages;
+}
+
+std::string SessionTwoLine(const fs::path& file, const std::string& reason) {
+    const std::string head =
+        "These sessions could not be read as they were when the course was loaded:\r\n";
+    return head + "Session 2 (09/05/2024), " + file.string() + ": " + reason + ".\r\n";
+}
+
+// The texts of the messages of a report run of the course. Made as "nobody" when asked and this
+// test runs as root, whom file permissions do not stop; nullopt when that user cannot be had.
+std::optional<std::vector<std::string>> RunReports(test::TestCourse& t, bool asAnotherUser) {
+    t.messages.shown.clear();
+    if (!asAnotherUser || !test::IsRoot()) {
+        WriteAllReports(t.course);
+        std::vector<std::string> texts;
+        for (const auto& m : t.messages.shown) texts.push_back(m.text);
+        return texts;
+    }
+    // The child tells its messages through a file, one after another, each ended by \x1e.
+    const fs::path told = t.dir.path() / "told";
+    const int result = test::AsNobody([&] {
+        try {
+            WriteAllReports(t.course);
+            std::string texts;
+            for (const auto& m : t.messages.shown) texts += m.text + '\x1e';
+            test::WriteBytes(told, texts);
+            return 0;
+        } catch (const std::exception&) {
+            return 1;
+        }
+    });
+    if (result == test::kCannotDropPrivileges) return std::nullopt;
+    EXPECT_EQ(result, 0);
+    std::vector<std::string> texts;
+    if (!fs::exists(told)) return texts;
+    const std::string all = test::ReadBytes(told);
+    for (std::size_t start = 0, end; (end = all.find('\x1e', start)) != std::string::npos;
+         start = end + 1)
+        texts.push_back(all.substr(start, end - start));
+    return texts;
+}
+
+// Session 2 changed after the course was loaded. Its pages and the three term pages (which add
+// up every session's points, and the gradebook holds no session's points) stay byte for byte as
+// the last run left them; one message names the session and why; the other sessions' pages are
+// written.
+TEST(ReportPages, ASessionThatCannotBeReadAsLoadedKeepsItsPagesAndTheTermPages) {
+    struct Case {
+        const char* what;
+        void (*change)(const fs::path&);
+        const char* reason;
+        bool shutsOutTheUser;  // chmod 000
+        bool sizeToldFirst;    // the file's size is told first, as for every file too large
+    };
+    const Case cases[] = {
+        {"removed", [](const fs::path& f) { fs::remove(f); }, "the file is missing", false, false},
+        {"unreadable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
+         "it could not be opened or read", true, false},
+        {"grown past the size cap",
+         [](const fs::path& f) { fs::resize_file(f, kMaxSessionFileBytes + 1); },
+         "it is larger than 64 MB", false, true},
+        {"no longer a session", [](const fs::path& f) { test::WriteBytes(f, "Scoring\r\n"); },
+         "it no longer holds a session", false, false},
+    };
+    bool skipped = false;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TestCourse t;
+        const fs::path folder = t.dir.path() / "Phys 101";
+        test::CopyTree(kData / "course", folder);
+        OpenCourse(t, folder);
+        t.course.ReportStudentInfoMode = 0;
+        t.course.SessionThreads = 3;
+        WriteAllReports(t.course);
+        const std::vector<std::string> before = PagesKept(folder);
+        test::WriteBytes(folder / "Reports" / "SessionSummary_1.html", "stale");
+        if (k.shutsOutTheUser && test::IsRoot()) {
+            // Everything the run reads and writes is open to the other user but the session.
+            fs::permissions(t.dir.path(), fs::perms::all);
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                fs::permissions(entry.path(),
+                                entry.is_directory() ? fs::perms::all : fs::perms(0666));
+            fs::permissions(folder, fs::perms::all);
+        }
+        const fs::path file = folder / "SessionData" / "L2409050930.csv";
+        k.change(file);
+
+        const std::optional<std::vector<std::string>> shown = RunReports(t, k.shutsOutTheUser);
+        if (!shown) {
+            skipped = true;
+            continue;
+        }
+
+        std::vector<std::string> expected;
+        if (k.sizeToldFirst) expected.push_back(TooLargeMessage(file, kMaxSessionFileBytes));
+        expected.push_back(
+            SessionTwoLine(file, k.reason) +
+            "Their summary and detail pages were left as they were, and so were the term pages "
+            "(Term_Session Summary and Review.html, Student Voting Data.html and "
+            "Reports/StudentTermReport.html), which need the figures of every session. Open the "
+            "course again to bring the pages up to date.");
+        EXPECT_EQ(*shown, expected);
+        const std::vector<std::string> after = PagesKept(folder);
+        for (std::size_t i = 0; i < kPagesKept.size(); ++i)
+            EXPECT_TRUE(after[i] == before[i])
+                << kPagesKept[i] << ": " << FirstDifference(before[i], after[i]);
+        ExpectPage(folder / "Reports" / "SessionSummary_1.html", "SessionSummary_1.html");
+    }
+    if (skipped)
+        GTEST_SKIP() << "unreadable file: cannot run as another user here, and root reads any file";
+}
+
+// The page writers called one by one keep their pages too, each telling which page it kept.
+TEST_F(SmallCourse, EachWriterAloneKeepsItsPageWhileASessionCannotBeRead) {
+    t.course.ReportStudentInfoMode = 0;
+    WriteAllReports(t.course);
+    const std::vector<std::string> before = PagesKept(folder);
+    const fs::path file = folder / "SessionData" / "L2409050930.csv";
+    fs::remove(file);
+    t.messages.shown.clear();
+
+    ReportRun run(t.course);
+    WriteSessionSummaryReport(run, 2);
+    WriteSessionDetailReport(run, 2);
+    WriteTermSummaryReport(run);  // it would go on to the student voting data page
+    WriteStudentVotingDataReport(run);
+    WriteStudentTermReport(run);
+
+    EXPECT_TRUE(PagesKept(folder) == before);
+    std::vector<std::string> shown;
+    for (const auto& m : t.messages.shown) {
+        shown.push_back(m.text);
+        EXPECT_EQ(m.title, "");
+        EXPECT_EQ(m.buttons, MsgButtons::Ok);
+        EXPECT_EQ(m.icon, MsgIcon::None);
+    }
+    const std::string line = SessionTwoLine(file, "the file is missing");
+    const std::string end = " Open the course again to bring the pages up to date.";
+    const std::string every = " was left as it was, as it needs the figures of every session.";
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         line + "The page Reports/SessionSummary_2.html was left as it was." + end,
+                         line + "The page Reports/SessionDetail_2.html was left as it was." + end,
+                         line + "The page Term_Session Summary and Review.html" + every + end,
+                         line + "The page Student Voting Data.html" + every + end,
+                         line + "The page Reports/StudentTermReport.html" + every + end}));
 }
 
 TEST_F(SmallCourse, WithoutAReportsFolderNoPageOfItIsWritten) {
