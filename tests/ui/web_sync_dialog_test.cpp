@@ -274,7 +274,7 @@ TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
     };
     const Case cases[] = {
         {"too slow", Answer{.silent = true}},
-        {"too large", Answer{.body = reply + std::string(2048, ' ')}},
+        {"too large", Answer{.body = reply + std::string(kMaxWebReplyBytes, ' ')}},
         {"cut short", Answer{.body = reply, .cutAt = 300}},
         {"cut in a chunk", Answer{.body = reply, .chunked = true, .cutAt = 300}},
         {"sent to a file", Answer{.status = 302, .headers = {"Location: file:///etc/hostname"}}},
@@ -288,8 +288,9 @@ TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
         SCOPED_TRACE(c.how);
         const std::string how(c.how);
         SyncFixture f;
-        // Only the slow one may run into the deadline; the others must end on their own.
-        f.http = std::make_unique<QtHttpClient>(how == "too slow" ? 300ms : 120s, 1024);
+        // Only the slow one may run into the deadline; the others must end on their own, long
+        // before it.
+        f.http = std::make_unique<QtHttpClient>(how == "too slow" ? 300ms : 120s);
         f.Service();
         SetRosterStudent(f.tc.course, "S1", "Ann", "Smith");
         f.Rows({"#AB"});
