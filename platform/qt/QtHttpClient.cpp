@@ -542,9 +542,11 @@ void QtHttpClient::Read(const std::shared_ptr<Request>& request) {
 }
 
 void QtHttpClient::Closed(const std::shared_ptr<Request>& request) {
-    // What came before the close is read first; then the answer must be whole.
+    // What came before the close is read first (it may end the request, or send it on to
+    // another address); then the answer must be whole.
+    const QTcpSocket* socket = request->socket;
     Read(request);
-    if (request->finished) return;
+    if (request->finished || request->socket != socket) return;
     Answer(request, request->reader->Closed());
 }
 
