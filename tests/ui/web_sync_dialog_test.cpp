@@ -206,22 +206,6 @@ TEST(WebSyncDialog, SchoolListIsFetchedOnceASync) {
     }
 }
 
-TEST(WebSyncDialog, LargeSchoolListFromTheWebIsReadWhole) {
-    SyncFixture f;
-    f.WebCode(f.server.Base() + "/list");
-    f.server.Set("/list", LargeSchoolList());
-    SetRosterStudent(f.tc.course, "S1", "Ann", "Smith");
-    SetRosterStudent(f.tc.course, "S2", "Bob", "Jones");
-    f.Rows({"#1A", "#2B"});
-    f.Open();
-    f.Button("wSync")->click();
-    ASSERT_TRUE(f.WaitForStage(Stage::Done, 120000));
-    EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   2 records have been "
-                                              "updated.\nNo conflicts identified."));
-    EXPECT_EQ(f.server.requests, std::vector<std::string>{"/list"});
-    EXPECT_TRUE(f.tc.messages.shown.empty());
-}
-
 // Conflicts found are written when the walk or the check ends, or when Cancel cuts the walk
 // short; a log that cannot be written is told in the final note, never as no conflict.
 TEST(WebSyncDialog, ConflictLogIsWrittenOrItsFailureTold) {
@@ -311,23 +295,35 @@ TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
     }
 }
 
-// A school list that did not come whole is never read as the whole list: no remote is matched
-// from it, and every lookup that rests on it is counted as not reaching the service.
-TEST(WebSyncDialog, SchoolListNotWholeIsNotRead) {
+// A large school list from the web is read whole. One that did not come whole is never read as
+// the whole list: no remote is matched from it, and every lookup that rests on it is counted as
+// not reaching the service.
+TEST(WebSyncDialog, SchoolListFromTheWebIsReadOnlyWhole) {
     using Answer = LocalHttpServer::Answer;
     const std::string list = "1A,Smith,Ann,S1\r\n" + LargeSchoolList();
     const std::string unreachable =
-        "Error: unable to download registrations. Check internet connection.";
+        "The WebSync process has completed.   0 records have been updated.\n"
+        "No conflicts identified.\n"
+        "2 of 2 lookups could not reach the registration service.";
+    enum class Message { None, NotDownloaded, TooLarge };
     struct Case {
         const char* how;
         Answer answer;
-        bool tooLarge;
+        std::string done;  // the final note
+        Message message;   // the one message shown, if any
     };
     const Case cases[] = {
-        {"cut short", Answer{.body = list, .cutAt = list.size() / 2}, false},
-        {"cut in a chunk", Answer{.body = list, .chunked = true, .cutAt = list.size() / 2}, false},
+        {"whole", Answer{.body = LargeSchoolList()},
+         "The WebSync process has completed.   2 records have been updated.\nNo conflicts "
+         "identified.",
+         Message::None},
+        {"cut short", Answer{.body = list, .cutAt = list.size() / 2}, unreachable,
+         Message::NotDownloaded},
+        {"cut in a chunk", Answer{.body = list, .chunked = true, .cutAt = list.size() / 2},
+         unreachable, Message::NotDownloaded},
         {"a gigabyte of gzip",
-         Answer{.headers = {"Content-Encoding: gzip"}, .stream = GzipOfZeros(1ULL << 30)}, true},
+         Answer{.headers = {"Content-Encoding: gzip"}, .stream = GzipOfZeros(1ULL << 30)},
+         unreachable, Message::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -339,17 +335,19 @@ TEST(WebSyncDialog, SchoolListNotWholeIsNotRead) {
         f.Rows({"#1A", "#2B"});
         f.Open();
         f.Button("wSync")->click();
-        ASSERT_TRUE(f.WaitForStage(Stage::Done, 60000));
-        EXPECT_EQ(f.Text("wNote"),
-                  QStringLiteral("The WebSync process has completed.   0 records have been "
-                                 "updated.\nNo conflicts identified.\n"
-                                 "2 of 2 lookups could not reach the registration service."));
+        ASSERT_TRUE(f.WaitForStage(Stage::Done, 120000));
+        EXPECT_EQ(f.Text("wNote").toStdString(), c.done);
         EXPECT_EQ(f.server.requests, std::vector<std::string>{"/list"});
-        EXPECT_EQ(f.tc.course.Students[1].StudentID, "#1A");
-        EXPECT_EQ(f.tc.course.RegistrationCount, 0);
-        ASSERT_EQ(f.tc.messages.shown.size(), 1u);
-        EXPECT_EQ(f.tc.messages.shown[0].text,
-                  c.tooLarge ? SchoolListTooLargeText(f.server.Base() + "/list") : unreachable);
+        const bool read = c.message == Message::None;
+        EXPECT_EQ(f.tc.course.Students[1].StudentID, read ? "S1" : "#1A");
+        EXPECT_EQ(f.tc.course.RegistrationCount, read ? 2 : 0);
+        ASSERT_EQ(f.tc.messages.shown.size(), read ? 0u : 1u);
+        if (!read) {
+            EXPECT_EQ(f.tc.messages.shown[0].text,
+                      c.message == Message::TooLarge
+                          ? SchoolListTooLargeText(f.server.Base() + "/list")
+                          : "Error: unable to download registrations. Check internet connection.");
+        }
     }
 }
 
