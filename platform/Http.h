@@ -11,11 +11,13 @@ namespace velmora {
 inline constexpr int kHttpDeadlineSeconds = 30;
 
 enum class HttpOutcome {
-    Ok,         // the server answered (with any status); the body is what it sent
+    Ok,         // the server answered whole (with any status); the body is what it sent, inflated
     Refused,    // not an http or https address: never requested
-    Failed,     // no answer: bad address, refused or broken connection, rejected certificate
+    Failed,     // no whole answer: bad address, refused or broken connection, rejected
+                // certificate, a body cut short or that does not inflate, a redirect away from
+                // the web or round and round
     TimedOut,   // the deadline passed first
-    TooLarge,   // the body grew (or was announced to grow) past the cap
+    TooLarge,   // the body (as it inflates) grew, or was announced to grow, past the cap
     Cancelled,  // Cancel() ended it
 };
 
@@ -29,10 +31,10 @@ public:
     virtual ~HttpClient() = default;
     // Starts a GET and returns at once. done runs exactly once, later, from the event loop
     // (never inside Start or Cancel), unless the client is destroyed first. A body larger
-    // than maxBodyBytes (or than the client's own cap, when that is smaller) ends it as
-    // TooLarge. Whatever ends a request (its answer, its cap, the deadline, Cancel), nothing of
-    // it is downloaded afterwards, and while it runs no more than a small buffer of it waits
-    // unread beside the body taken so far.
+    // than maxBodyBytes (or than the client's own cap, when that is smaller) once inflated
+    // ends it as TooLarge as soon as it passes the cap. Whatever ends a request (its answer, its
+    // cap, the deadline, Cancel), nothing of it is downloaded afterwards, and while it runs no more
+    // than a small buffer of it waits unread beside the body taken so far.
     virtual void Start(const std::string& url, unsigned long long maxBodyBytes,
                        std::function<void(const HttpResult&)> done) = 0;
     // A GET under the client's cap for one reply (DefaultBodyCap).

@@ -1,6 +1,8 @@
 #pragma once
 // HTTP(S) GET through the system proxy with certificate checks on, always fetched anew (no
-// cache), with a deadline and a body-size cap.
+// cache), with a deadline and a body-size cap. The answer is read off the connection here, so
+// that only one that came whole (its announced length, its last chunk, the end of its gzip
+// stream) is taken, and the cap counts the body as it inflates.
 
 #include <chrono>
 #include <memory>
@@ -9,11 +11,11 @@
 #include "core/Limits.h"
 #include "platform/Http.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QObject;
 
 namespace velmora {
+
+enum class HttpReadState;
 
 class QtHttpClient : public HttpClient {
 public:
@@ -33,12 +35,20 @@ protected:
 
 private:
     struct Request;
-    void Finish(const std::shared_ptr<Request>& request);
+    // Opens the connection for the request's current address and sends the GET once it stands.
+    void Connect(const std::shared_ptr<Request>& request);
+    void Read(const std::shared_ptr<Request>& request);
+    void Closed(const std::shared_ptr<Request>& request);
+    // Acts on how far the answer has come; false once the request has left its connection.
+    bool Answer(const std::shared_ptr<Request>& request, HttpReadState state);
+    static void DropConnection(Request& request);
+    // Ends the request with result: done receives it later, from the event loop.
+    void Deliver(const std::shared_ptr<Request>& request, HttpResult result);
 
     std::chrono::milliseconds deadline_;
     unsigned long long maxBodyBytes_;
-    std::unique_ptr<QObject> context_;  // owns the queued deliveries of done
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    // Owns the connections, the deadline timers and the queued deliveries of done.
+    std::unique_ptr<QObject> context_;
     std::vector<std::shared_ptr<Request>> running_;
 };
 

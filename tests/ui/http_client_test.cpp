@@ -94,6 +94,132 @@ TEST(QtHttpClient, DeadlineAndSizeCap) {
     EXPECT_EQ(fits.body.size(), 1024u);
 }
 
+// The process's resident memory in bytes.
+unsigned long long ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024ULL;
+    }
+    return 0;
+}
+
+// A gzip body of size zeros, whole.
+std::string GzipBytes(unsigned long long size) {
+    test::GzipOfZeros make(size);
+    std::string bytes;
+    for (std::string piece = make(); !piece.empty(); piece = make()) bytes += piece;
+    return bytes;
+}
+
+// Only a reply that came whole is an answer. One that ended in a transport or protocol error (the
+// connection closed before the announced length or inside a chunk, a redirect refused or going
+// round, a body that does not inflate to its end) never reached the service, whatever its status;
+// a whole error page still is an answer. Answers that come a few bytes at a time read the same.
+TEST(QtHttpClient, ReplyCutShortOrSentAwayIsNoAnswer) {
+    using Answer = LocalHttpServer::Answer;
+    const std::string reply = "i\t000000AB\tAnn\tSmith\tS1\r\n" + std::string(3000, ' ');
+    const std::string errorPage = "<h1>HTTP 404 - Object not found</h1>" + std::string(3000, ' ');
+    const std::string gzip = "Content-Encoding: gzip";
+    const std::string zeros = GzipBytes(100000);
+    struct Case {
+        const char* target;
+        Answer answer;
+        HttpOutcome outcome;
+        std::string body;  // with Ok
+    };
+    const Case cases[] = {
+        {"/cut", Answer{.body = reply, .cutAt = 1500}, HttpOutcome::Failed, {}},
+        {"/cut-error-page",
+         Answer{.status = 404, .body = errorPage, .cutAt = 1500},
+         HttpOutcome::Failed,
+         {}},
+        {"/cut-in-chunk",
+         Answer{.body = reply, .chunked = true, .cutAt = 1500},
+         HttpOutcome::Failed,
+         {}},
+        {"/cut-between-chunks",
+         Answer{.body = reply, .chunked = true, .cutAt = 1006},
+         HttpOutcome::Failed,
+         {}},
+        {"/to-file",
+         Answer{.status = 302, .headers = {"Location: file:///etc/hostname"}},
+         HttpOutcome::Failed,
+         {}},
+        {"/loop", Answer{.status = 302, .headers = {"Location: /loop"}}, HttpOutcome::Failed, {}},
+        {"/not-gzip", Answer{.body = reply, .headers = {gzip}}, HttpOutcome::Failed, {}},
+        {"/gzip-short",
+         Answer{.body = zeros.substr(0, zeros.size() - 8), .headers = {gzip}},
+         HttpOutcome::Failed,
+         {}},
+        {"/cut-in-pieces",
+         Answer{.body = reply, .chunked = true, .cutAt = 1500, .pieceBytes = 3},
+         HttpOutcome::Failed,
+         {}},
+        {"/whole", Answer{.body = reply}, HttpOutcome::Ok, reply},
+        {"/whole-chunked", Answer{.body = reply, .chunked = true}, HttpOutcome::Ok, reply},
+        {"/error-page", Answer{.status = 404, .body = errorPage}, HttpOutcome::Ok, errorPage},
+        {"/server-error", Answer{.status = 500, .body = "down", .chunked = true}, HttpOutcome::Ok,
+         "down"},
+        {"/moved", Answer{.status = 302, .headers = {"Location: /whole"}}, HttpOutcome::Ok, reply},
+        {"/gzip", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(100000)}, HttpOutcome::Ok,
+         std::string(100000, '\0')},
+        {"/in-pieces", Answer{.body = reply, .chunked = true, .pieceBytes = 3}, HttpOutcome::Ok,
+         reply},
+        {"/gzip-in-pieces", Answer{.body = zeros, .headers = {gzip}, .pieceBytes = 3},
+         HttpOutcome::Ok, std::string(100000, '\0')},
+    };
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    for (const Case& c : cases) server.Set(c.target, c.answer);
+    QtHttpClient http;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const HttpResult r = Fetch(http, server.Base() + c.target);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.body, c.body);
+        // The waiting form says the same.
+        const std::optional<std::string> body = http.Get(server.Base() + c.target);
+        EXPECT_EQ(body.has_value(), c.outcome == HttpOutcome::Ok);
+    }
+}
+
+// The cap counts the body as it inflates and ends the request as soon as it is passed: a small
+// gzip reply that inflates to a gigabyte is given up at once, long before the deadline, and
+// never held in memory.
+TEST(QtHttpClient, CapCountsTheInflatedBody) {
+    using Answer = LocalHttpServer::Answer;
+    const std::string gzip = "Content-Encoding: gzip";
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.Set("/gigabyte", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1ULL << 30)});
+    server.Set("/over", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1025)});
+    server.Set("/fits", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1024)});
+
+    QtHttpClient small(30s, 1024);
+    EXPECT_EQ(Fetch(small, server.Base() + "/over").outcome, HttpOutcome::TooLarge);
+    const HttpResult fits = Fetch(small, server.Base() + "/fits");
+    EXPECT_EQ(fits.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(fits.body, std::string(1024, '\0'));
+
+    QtHttpClient http;
+    for (unsigned long long cap : {kMaxWebReplyBytes, kMaxSchoolListBytes}) {
+        SCOPED_TRACE(cap);
+        const unsigned long long before = ResidentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<HttpResult> result;
+        http.Start(server.Base() + "/gigabyte", cap, [&](const HttpResult& r) { result = r; });
+        ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, 60000));
+        EXPECT_EQ(result->outcome, HttpOutcome::TooLarge);
+        // Well inside the deadline, which a reader that ran on would take whole.
+        EXPECT_LT(clock.elapsed(), kHttpDeadlineSeconds * 1000 / 2);
+        // Far from the gigabyte: the body taken grows by doubling up to its cap, and freed blocks
+        // may stay with the allocator a while.
+        EXPECT_LT(ResidentBytes(), before + 4 * cap + 64ULL * 1024 * 1024);
+    }
+}
+
 TEST(QtHttpClient, CertificateIsChecked) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
     // A server whose certificate (made for these tests, trusted by nobody) names 127.0.0.1.
@@ -239,16 +365,6 @@ private:
     std::thread acceptor_;
     std::vector<std::thread> connections_;  // touched by the acceptor only, joined at the end
 };
-
-// The process's resident memory in bytes.
-unsigned long long ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024ULL;
-    }
-    return 0;
-}
 
 // An endless body is given up at once, whatever ends it (its size, the deadline, a Cancel):
 // the connection is closed, memory stays bounded, and the next request is served at once.

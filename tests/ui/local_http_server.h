@@ -1,15 +1,19 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for the tests that fetch pages: answers
 // GET requests from a table by request target, records every target asked for, and can hold a
-// request without answering or answer with more bytes than a client takes.
+// request without answering, answer with more bytes than a client takes, cut an answer short,
+// send it in chunks, redirect, or make a body while it is sent (see GzipOfZeros).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +23,22 @@ class LocalHttpServer {
 public:
     struct Answer {
         int status = 200;
-        std::string body;
+        std::string body{};
         bool silent = false;        // never answers (the connection stays open)
         bool withoutLength = false; // no Content-Length: the body ends when the connection closes
+        std::vector<std::string> headers{};  // further header lines, such as "Location: ..."
+        bool chunked = false;  // sent in chunks of at most kChunkBytes (no Content-Length)
+        // The connection closes once this many bytes of the body (as sent, chunk lines
+        // included) are out, the whole body's length still announced.
+        std::size_t cutAt = std::string::npos;
+        // A body made while it is sent, for bodies too large to hold: the next piece, "" at the
+        // end. Sent without a Content-Length, a piece whenever the last has nearly gone out.
+        std::function<std::string()> stream{};
+        // The whole answer, head included, sent this many bytes at a time, each once the last
+        // has gone out (0: at once).
+        std::size_t pieceBytes = 0;
     };
+    static constexpr std::size_t kChunkBytes = 1000;
 
     LocalHttpServer() {
         // The system proxy settings must not send the tests' requests elsewhere.
@@ -42,6 +58,7 @@ public:
     }
 
     std::vector<std::string> requests;  // request targets, in order
+    unsigned long long streamedBytes = 0;  // bytes of made bodies handed to the connection
 
 private:
     void Accept() {
@@ -66,17 +83,151 @@ private:
         const auto found = answers_.find(target);
         const Answer answer = found != answers_.end() ? found->second : Answer{404, "Not here"};
         if (answer.silent) return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                          (answer.status == 200 ? " OK" : " Error") + "\r\nContent-Type: text/plain\r\n";
-        if (!answer.withoutLength) head += "Content-Length: " + QByteArray::number(qsizetype(answer.body.size())) + "\r\n";
+        std::string head = "HTTP/1.1 " + std::to_string(answer.status) +
+                           (answer.status == 200 ? " OK" : " Error") +
+                           "\r\nContent-Type: text/plain\r\n";
+        for (const std::string& line : answer.headers) head += line + "\r\n";
+        if (answer.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (!answer.withoutLength && !answer.stream)
+            head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
-        socket->write(head);
-        socket->write(answer.body.data(), static_cast<qint64>(answer.body.size()));
+        if (answer.stream) {
+            socket->write(head.data(), static_cast<qint64>(head.size()));
+            Stream(socket, answer.stream, 256 * 1024);
+            return;
+        }
+        std::string body = answer.chunked ? Chunked(answer.body) : answer.body;
+        if (answer.cutAt < body.size()) body.resize(answer.cutAt);
+        if (answer.pieceBytes > 0) {
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            auto rest = std::make_shared<std::string>(head + body);
+            Stream(
+                socket,
+                [rest, n = answer.pieceBytes] {
+                    const std::string piece = rest->substr(0, n);
+                    rest->erase(0, n);
+                    return piece;
+                },
+                1);
+            return;
+        }
+        socket->write(head.data(), static_cast<qint64>(head.size()));
+        socket->write(body.data(), static_cast<qint64>(body.size()));
         socket->disconnectFromHost();
+    }
+
+    static std::string Chunked(const std::string& body) {
+        std::string out;
+        for (std::size_t at = 0; at < body.size(); at += kChunkBytes) {
+            const std::string piece = body.substr(at, kChunkBytes);
+            out += QByteArray::number(qsizetype(piece.size()), 16).toStdString() + "\r\n" + piece +
+                   "\r\n";
+        }
+        return out + "0\r\n\r\n";
+    }
+
+    // Hands the connection a piece whenever what it holds unsent is below lowWater bytes, so a
+    // body that is never taken is never made.
+    void Stream(QTcpSocket* socket, const std::function<std::string()>& body, qint64 lowWater) {
+        // One maker for the connection, whichever call makes the next piece.
+        const auto make = std::make_shared<std::function<std::string()>>(body);
+        const auto more = [this, socket, make, lowWater] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < lowWater) {
+                const std::string piece = (*make)();
+                if (piece.empty()) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+                streamedBytes += piece.size();
+                socket->write(piece.data(), static_cast<qint64>(piece.size()));
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
     }
 
     QTcpServer server_;
     std::map<std::string, Answer> answers_;
+};
+
+// A gzip body that inflates to size zero bytes, made piece by piece as it is sent: one deflate
+// block of fixed codes, a zero and then matches of 258 zeros (13 bits each), so a gigabyte
+// takes under 7 MB on the wire and nothing of it is held.
+class GzipOfZeros {
+public:
+    explicit GzipOfZeros(unsigned long long size) : size_(size) {
+        if (size_ > 0) {
+            matches_ = (size_ - 1) / 258;
+            literals_ = (size_ - 1) % 258;
+        }
+    }
+
+    std::string operator()() {
+        std::string out;
+        if (ended_) return out;
+        if (!started_) {
+            started_ = true;
+            out.assign("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+            Bits(out, 1, 1);                    // the last block
+            Bits(out, 1, 2);                    // fixed codes
+            if (size_ > 0) Code(out, 0x30, 8);  // a zero
+        }
+        for (; matches_ > 0 && out.size() < 64 * 1024; --matches_) {
+            Code(out, 0xC5, 8);  // length 258
+            Code(out, 0, 5);     // distance 1
+        }
+        if (matches_ > 0) return out;
+        for (; literals_ > 0; --literals_) Code(out, 0x30, 8);
+        Code(out, 0, 7);  // end of block
+        if (bitCount_ > 0) Bits(out, 0, 8 - bitCount_);
+        // Made only when a client reads the whole body.
+        std::uint32_t crc = 0xFFFFFFFFu;
+        const std::array<std::uint32_t, 256> table = CrcTable();
+        for (unsigned long long i = 0; i < size_; ++i) crc = table[crc & 0xFF] ^ (crc >> 8);
+        Word(out, ~crc);
+        Word(out, static_cast<std::uint32_t>(size_));
+        ended_ = true;
+        return out;
+    }
+
+private:
+    // Bits go out from the lowest; Huffman codes from their highest bit.
+    void Bits(std::string& out, std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Bit(out, (value >> i) & 1u);
+    }
+    void Code(std::string& out, std::uint32_t code, int count) {
+        for (int i = count - 1; i >= 0; --i) Bit(out, (code >> i) & 1u);
+    }
+    void Bit(std::string& out, std::uint32_t bit) {
+        byte_ |= bit << bitCount_;
+        if (++bitCount_ == 8) {
+            out += static_cast<char>(byte_);
+            byte_ = 0;
+            bitCount_ = 0;
+        }
+    }
+    static void Word(std::string& out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    static std::array<std::uint32_t, 256> CrcTable() {
+        std::array<std::uint32_t, 256> table{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }
+
+    unsigned long long size_;
+    unsigned long long matches_ = 0;
+    unsigned long long literals_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+    std::uint32_t byte_ = 0;
+    int bitCount_ = 0;
 };
 
 // Lets the event loop run until done() holds or the time is up; false when the time ran out.

@@ -206,22 +206,6 @@ TEST(WebSyncDialog, SchoolListIsFetchedOnceASync) {
     }
 }
 
-TEST(WebSyncDialog, LargeSchoolListFromTheWebIsReadWhole) {
-    SyncFixture f;
-    f.WebCode(f.server.Base() + "/list");
-    f.server.Set("/list", LargeSchoolList());
-    SetRosterStudent(f.tc.course, "S1", "Ann", "Smith");
-    SetRosterStudent(f.tc.course, "S2", "Bob", "Jones");
-    f.Rows({"#1A", "#2B"});
-    f.Open();
-    f.Button("wSync")->click();
-    ASSERT_TRUE(f.WaitForStage(Stage::Done, 120000));
-    EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   2 records have been "
-                                              "updated.\nNo conflicts identified."));
-    EXPECT_EQ(f.server.requests, std::vector<std::string>{"/list"});
-    EXPECT_TRUE(f.tc.messages.shown.empty());
-}
-
 // Conflicts found are written when the walk or the check ends, or when Cancel cuts the walk
 // short; a log that cannot be written is told in the final note, never as no conflict.
 TEST(WebSyncDialog, ConflictLogIsWrittenOrItsFailureTold) {
@@ -262,20 +246,41 @@ TEST(WebSyncDialog, ConflictLogIsWrittenOrItsFailureTold) {
     }
 }
 
+// A reply that did not come whole is a lookup that could not reach the service, like one that
+// never came: nothing of it is matched or accepted, and the final note counts it.
 TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
-    for (const char* how : {"no listener", "too slow", "too large", "not a web address"}) {
-        SCOPED_TRACE(how);
+    using Answer = LocalHttpServer::Answer;
+    // A registration that would be accepted without asking, then more of the reply.
+    const std::string reply = "i\t000000AB\tAnn\tSmith\tS1\r\n" + std::string(600, ' ');
+    struct Case {
+        const char* how;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"too slow", Answer{.silent = true}},
+        {"too large", Answer{.body = reply + std::string(kMaxWebReplyBytes, ' ')}},
+        {"cut short", Answer{.body = reply, .cutAt = 300}},
+        {"cut in a chunk", Answer{.body = reply, .chunked = true, .cutAt = 300}},
+        {"sent to a file", Answer{.status = 302, .headers = {"Location: file:///etc/hostname"}}},
+        {"sent round", Answer{.status = 302, .headers = {"Location: /reg?c=000000AB"}}},
+        {"a gigabyte of gzip",
+         Answer{.headers = {"Content-Encoding: gzip"}, .stream = GzipOfZeros(1ULL << 30)}},
+        {"no listener", Answer{}},
+        {"not a web address", Answer{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string how(c.how);
         SyncFixture f;
-        f.http = std::make_unique<QtHttpClient>(300ms, 1024);
+        // Only the slow one may run into the deadline; the others must end on their own, long
+        // before it.
+        f.http = std::make_unique<QtHttpClient>(how == "too slow" ? 300ms : 120s);
         f.Service();
         SetRosterStudent(f.tc.course, "S1", "Ann", "Smith");
         f.Rows({"#AB"});
-        const std::string how_(how);
-        if (how_ == "no listener") f.server.Close();
-        if (how_ == "too slow") f.server.Set("/reg?c=000000AB", LocalHttpServer::Answer{200, "", true});
-        if (how_ == "too large")
-            f.server.Set("/reg?c=000000AB", "i\t000000AB\tAnn\tSmith\tS1\r\n" + std::string(2048, ' '));
-        if (how_ == "not a web address") f.WebCode("SQLfile:///tmp/reg?c=");
+        f.server.Set("/reg?c=000000AB", c.answer);
+        if (how == "no listener") f.server.Close();
+        if (how == "not a web address") f.WebCode("SQLfile:///tmp/reg?c=");
         f.Open();
         f.Button("wSync")->click();
         ASSERT_TRUE(f.WaitForStage(Stage::Done));
@@ -285,7 +290,64 @@ TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
                                                   "1 of 1 lookups could not reach the registration service."));
         EXPECT_TRUE(f.dialog->TextsFit());
         EXPECT_EQ(f.tc.course.Students[1].StudentID, "#AB");
+        EXPECT_EQ(f.tc.course.RegistrationCount, 0);
         EXPECT_TRUE(f.tc.messages.shown.empty());
+    }
+}
+
+// A large school list from the web is read whole. One that did not come whole is never read as
+// the whole list: no remote is matched from it, and every lookup that rests on it is counted as
+// not reaching the service.
+TEST(WebSyncDialog, SchoolListFromTheWebIsReadOnlyWhole) {
+    using Answer = LocalHttpServer::Answer;
+    const std::string list = "1A,Smith,Ann,S1\r\n" + LargeSchoolList();
+    const std::string unreachable =
+        "The WebSync process has completed.   0 records have been updated.\n"
+        "No conflicts identified.\n"
+        "2 of 2 lookups could not reach the registration service.";
+    enum class Message { None, NotDownloaded, TooLarge };
+    struct Case {
+        const char* how;
+        Answer answer;
+        std::string done;  // the final note
+        Message message;   // the one message shown, if any
+    };
+    const Case cases[] = {
+        {"whole", Answer{.body = LargeSchoolList()},
+         "The WebSync process has completed.   2 records have been updated.\nNo conflicts "
+         "identified.",
+         Message::None},
+        {"cut short", Answer{.body = list, .cutAt = list.size() / 2}, unreachable,
+         Message::NotDownloaded},
+        {"cut in a chunk", Answer{.body = list, .chunked = true, .cutAt = list.size() / 2},
+         unreachable, Message::NotDownloaded},
+        {"a gigabyte of gzip",
+         Answer{.headers = {"Content-Encoding: gzip"}, .stream = GzipOfZeros(1ULL << 30)},
+         unreachable, Message::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SyncFixture f;
+        f.WebCode(f.server.Base() + "/list");
+        f.server.Set("/list", c.answer);
+        SetRosterStudent(f.tc.course, "S1", "Ann", "Smith");
+        SetRosterStudent(f.tc.course, "S2", "Bob", "Jones");
+        f.Rows({"#1A", "#2B"});
+        f.Open();
+        f.Button("wSync")->click();
+        ASSERT_TRUE(f.WaitForStage(Stage::Done, 120000));
+        EXPECT_EQ(f.Text("wNote").toStdString(), c.done);
+        EXPECT_EQ(f.server.requests, std::vector<std::string>{"/list"});
+        const bool read = c.message == Message::None;
+        EXPECT_EQ(f.tc.course.Students[1].StudentID, read ? "S1" : "#1A");
+        EXPECT_EQ(f.tc.course.RegistrationCount, read ? 2 : 0);
+        ASSERT_EQ(f.tc.messages.shown.size(), read ? 0u : 1u);
+        if (!read) {
+            EXPECT_EQ(f.tc.messages.shown[0].text,
+                      c.message == Message::TooLarge
+                          ? SchoolListTooLargeText(f.server.Base() + "/list")
+                          : "Error: unable to download registrations. Check internet connection.");
+        }
     }
 }
 
@@ -386,6 +448,31 @@ TEST(WebSyncCommand, DoneSavesTheRegistrationsAndReloadsInBothLayouts) {
         EXPECT_DOUBLE_EQ(f.w.tc.course.Students[row].Score[0], 0.25);
         EXPECT_TRUE(f.w.tc.messages.shown.empty());
     }
+}
+
+// A reply cut short registers nobody: Done saves the registration list without the remote.
+TEST(WebSyncCommand, ReplyCutShortWritesNoRegistration) {
+    CommandFixture f(MainLayout::Normal);
+    f.server.Set(
+        "/reg?c=0000ABC3",
+        LocalHttpServer::Answer{.body = "i\t0000ABC3\tZoe\tZed\tS400\r\n" + std::string(600, ' '),
+                                .chunked = true,
+                                .cutAt = 300});
+    DialogDriver driver({Press(Stage::Welcome, "wSync"), [](WebSyncDialog& d) {
+                             if (d.CurrentStage() != Stage::Done || d.IsBusy()) return false;
+                             EXPECT_NE(
+                                 d.findChild<QLabel*>(QStringLiteral("wNote"))
+                                     ->text()
+                                     .indexOf(QStringLiteral("1 of 1 lookups could not reach")),
+                                 -1);
+                             d.findChild<QPushButton*>(QStringLiteral("wCancel"))->click();
+                             return true;
+                         }});
+    f.ClickSync();
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(f.w.tc.ReadFile("SessionData/RemoteID.csv").find("S400"), std::string::npos);
+    // Reloaded, the remote's votes still stand on their own row.
+    EXPECT_NE(f.Row("#ABC3"), 0);
 }
 
 TEST(WebSyncCommand, CancelAfterAnAcceptWritesNothing) {
