@@ -12,11 +12,13 @@ struct Columns {
     int FirstName = 0;
     int Surname = 0;
     int StudentID = 0;
+    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // Any heading that holds the word EMAIL names the ID column; a later heading overrides.
 void ApplyHeader(std::string_view header, Columns& c) {
     const std::vector<std::string> fields = SplitFields(header, '\t');
+    c.HeaderFields = fields.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int at = static_cast<int>(i);
         const std::string key = UpperCase(Cell(fields, at));
@@ -26,10 +28,11 @@ void ApplyHeader(std::string_view header, Columns& c) {
     }
 }
 
-// A line is taken when its first field is not blank, whatever the columns.
+// A line is taken when its first field is not blank, whatever the columns; an empty line is
+// skipped.
 void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
-    if (IsBlank(line)) return;
-    const std::vector<std::string> fields = SplitFields(line, '\t');
+    if (IsEmptyRecord(line, '\t')) return;
+    const std::vector<std::string> fields = SplitFields(line, '\t', c.HeaderFields);
     if (Cell(fields, 0).empty()) return;
     DownloadRow row{Cell(fields, c.StudentID), Cell(fields, c.FirstName), Cell(fields, c.Surname)};
     if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
@@ -70,14 +73,20 @@ void RosterNotFound(Course& course) {
 }  // namespace
 
 void LoadMoodleRoster(Course& course) {
-    const std::optional<std::string> bytes = ReadDownload(course, kMoodleRosterFile);
-    if (!bytes) return RosterNotFound(course);
-    const std::vector<std::string_view> lines = DownloadLines(*bytes, '\t');
+    const Download download = ReadDownload(course, kMoodleRosterFile, '\t');
+    if (download.Refused) {
+        course.RosterCount = 0;
+        ReindexRoster(course);
+        return;
+    }
+    if (!download.Text) return RosterNotFound(course);
+    const std::string& text = *download.Text;
+    const std::vector<DownloadLine> lines = DownloadLines(text, '\t');
     if (lines.empty()) return RosterNotFound(course);  // an empty file holds no row
     {
         ClearRosterRecords(course);
         RowLimit limit(course, kMoodleRosterFile, kDirectRosterCapacity);
-        const std::vector<std::string_view> pieces = SplitRecords(lines[0], '\t');
+        const std::vector<std::string_view>& pieces = lines[0].Records;
         if (pieces.size() > 1) {
             try {
                 Columns c;
@@ -87,7 +96,7 @@ void LoadMoodleRoster(Course& course) {
                 return RosterNotFound(course);
             }
         } else {
-            ReadMoodleRosterByLine(course, *bytes, limit);
+            ReadMoodleRosterByLine(course, text, limit);
         }
     }
     // A single student counts as no roster.

@@ -14,11 +14,13 @@ struct Columns {
     int LastName = 0;
     int FirstName = 1;
     int UserID = 2;
+    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // A later field of the same name overrides an earlier one.
 void ApplyHeader(std::string_view header, Columns& c) {
     const std::vector<std::string> fields = SplitFields(header, ',');
+    c.HeaderFields = fields.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int at = static_cast<int>(i);
         const std::string key = UpperCase(Cell(fields, at));
@@ -28,9 +30,11 @@ void ApplyHeader(std::string_view header, Columns& c) {
     }
 }
 
-// A student line is taken when its second field is not blank, whatever the columns.
+// A student line is taken when its second field is not blank, whatever the columns; an empty
+// line (also the blank last line of a file) is skipped.
 void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
-    const std::vector<std::string> fields = SplitFields(line, ',');
+    if (IsEmptyRecord(line, ',')) return;
+    const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields);
     if (Cell(fields, 1).empty()) return;
     DownloadRow row{Cell(fields, c.UserID), Cell(fields, c.FirstName), Cell(fields, c.LastName)};
     if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
@@ -57,23 +61,22 @@ void ShowLineReaderFailure(Course& course) {
 }  // namespace
 
 void LoadWebCtCERoster(Course& course) {
-    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
-    if (!bytes) {
-        ShowCampusEditionNotFound(course);
+    const Download download = ReadDownload(course, kClassFile, ',');
+    if (!download.Text) {
+        if (!download.Refused) ShowCampusEditionNotFound(course);
         course.RosterCount = 0;
         course.RosterIDCount = 0;
         return;
     }
-    if (const std::vector<std::string_view> lines = DownloadLines(*bytes, ','); !lines.empty()) {
+    if (const std::vector<DownloadLine> lines = DownloadLines(*download.Text, ',');
+        !lines.empty()) {
         ClearRosterRecords(course);
         Columns c;
         RowLimit limit(course, kClassFile, kDirectRosterCapacity);
         try {
-            const std::vector<std::string_view> pieces = SplitRecords(lines[0], ',');
+            const std::vector<std::string_view>& pieces = lines[0].Records;
             ApplyHeader(pieces[0], c);
-            for (std::size_t i = 1; i < pieces.size(); ++i) {
-                if (!IsBlank(pieces[i])) TakeRow(course, pieces[i], c, limit);
-            }
+            for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(course, pieces[i], c, limit);
         } catch (const DownloadReadError&) {
             ShowCampusEditionNotFound(course);
             course.RosterCount = 0;
@@ -91,13 +94,13 @@ void LoadWebCtCERoster(Course& course) {
 }
 
 void LoadWebCtCE6Roster(Course& course) {
-    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
-    if (!bytes) {
-        ShowLineReaderFailure(course);
+    const Download download = ReadDownload(course, kClassFile, ',');
+    if (!download.Text) {
+        if (!download.Refused) ShowLineReaderFailure(course);
         course.RosterCount = 0;
         return;
     }
-    const std::vector<std::string_view> lines = DownloadRecords(*bytes, ',');
+    const std::vector<std::string_view> lines = DownloadRecords(*download.Text, ',');
     if (lines.empty()) {
         course.RosterCount = 0;
     } else {
@@ -106,7 +109,6 @@ void LoadWebCtCE6Roster(Course& course) {
         RowLimit limit(course, kClassFile, kDirectRosterCapacity);
         try {
             ApplyHeader(lines[0], c);
-            // Blank lines are not skipped here: one makes the read fail.
             for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(course, lines[i], c, limit);
         } catch (const DownloadReadError&) {
             ShowLineReaderFailure(course);

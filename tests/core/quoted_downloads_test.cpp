@@ -1,7 +1,11 @@
 // Every course system reads the same roster whatever the download's quoting and line ends: every
 // field in double quotes, a quoted name that holds the separator ("Smith, Jr"), a quoted field
 // that holds a double quote or a line break. The upload keeps every grade, names nobody who is
-// not in the class, and no value splits its line.
+// not in the class, and no value splits its line. A download damaged by hand or by the program
+// that saved it (a stray quote, blank lines, a byte-order mark) loses no student, and one saved
+// as Unicode text is refused, never uploaded.
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,6 +187,153 @@ TEST(QuotedDownloads, ASessionLabelNeverSplitsTheHeader) {
         std::string expected = DataFile(s.folder, s.exportAll);
         if (s.quotedLabels) expected = Replaced(expected, "\"Quiz 1\"", "\"Quiz, 1\"");
         EXPECT_EQ(t.ReadFile(s.upload), expected);
+    }
+}
+
+// A download damaged as downloads are: each line of it still either becomes a student or is
+// named in a message, so every other student's upload line is that of the clean download.
+struct Damage {
+    const char* what;
+    const char* only;  // the one system (its code) the damage fits, nullptr for all of them
+    std::function<std::string(const System&, const char* lineEnd)> download;
+    std::string asmithLine;  // her upload line when it is no longer the clean download's
+};
+
+std::string Line(const Row& row, char separator, const char* lineEnd, bool quoteAll = false) {
+    return Download({row}, separator, quoteAll, lineEnd);
+}
+
+const std::vector<Damage>& Damages() {
+    static const std::vector<Damage> damages{
+        // asmith's first field opens a quote that nothing closes; cjones's line, written with
+        // every field quoted, holds the quotes it could run on to.
+        {"a stray quote", nullptr,
+         [](const System& s, const char* end) {
+             return Line(s.table[0], s.separator, end) + "\"" + Line(s.table[1], s.separator, end) +
+                    Line(s.table[2], s.separator, end, true) + Line(s.table[3], s.separator, end);
+         },
+         ""},
+        // A single quote inside a value (WebCT once took it as the start of a quoted field).
+        {"an odd quote inside a name", nullptr,
+         [](const System& s, const char* end) {
+             return Replaced(Download(s.table, s.separator, false, end), "Ann", "An\"n");
+         },
+         ""},
+        // A blank line before the header, between and after the students (the file ends with an
+        // empty line), and rows of empty cells as spreadsheets leave them.
+        {"blank lines and rows of empty cells", nullptr,
+         [](const System& s, const char* end) {
+             const std::string sep(1, s.separator);
+             return std::string(end) + Line(s.table[0], s.separator, end) +
+                    Line(s.table[1], s.separator, end) + end + sep + sep + end +
+                    Line(s.table[2], s.separator, end) + "   " + end + " " + sep + " " + sep +
+                    "\"\"" + end + Line(s.table[3], s.separator, end) + end;
+         },
+         ""},
+        {"a UTF-8 byte-order mark", nullptr,
+         [](const System& s, const char* end) {
+             return "\xEF\xBB\xBF" + Download(s.table, s.separator, false, end);
+         },
+         ""},
+        {"a nickname in parentheses before the user name", "BLACKBOARD",
+         [](const System& s, const char* end) {
+             return Replaced(Download(s.table, s.separator, false, end), "Ann (asmith)",
+                             "Ann (Annie) (asmith)");
+         },
+         "\"Smith,Ann (Annie) (asmith) | 1234\",\"7\",\"3\",\"4\" "},
+        {"the user name after the number", "BLACKBOARD",
+         [](const System& s, const char* end) {
+             return Replaced(Download(s.table, s.separator, false, end), "Ann (asmith) | 1234",
+                             "Ann | 1234 (asmith)");
+         },
+         "\"Smith,Ann | 1234 (asmith)\",\"7\",\"3\",\"4\" "},
+    };
+    return damages;
+}
+
+TEST(QuotedDownloads, EveryLineOfADamagedDownloadIsAStudentOrNamed) {
+    for (const System& s : Systems()) {
+        for (const Damage& d : Damages()) {
+            if (d.only != nullptr && std::string(d.only) != s.code) continue;
+            for (const char* lineEnd : {"\n", "\r\n"}) {
+                SCOPED_TRACE(std::string(s.code) + ", " + d.what +
+                             (lineEnd[0] == '\r' ? ", CR LF" : ", LF"));
+                TestCourse t;
+                t.WriteFile(s.download, d.download(s, lineEnd));
+                SelectCourseSystem(t.course, s.code);  // as start-up does
+                for (const ShownMessage& m : t.messages.shown)
+                    ADD_FAILURE() << m.title << ": " << m.text;
+                EXPECT_EQ(t.course.RosterIDCount, 3);
+                const RosterRec asmith = GetRosterStudent(t.course, "asmith");
+                EXPECT_EQ(asmith.FirstName, "Ann");
+                EXPECT_EQ(asmith.LastName, "Smith");
+
+                t.messages.shown.clear();
+                SetSmallGradebook(t.course);
+                s.writer(t.course, UploadRequest{true, nullptr});
+                std::string expected = DataFile(s.folder, s.exportAll);
+                if (!d.asmithLine.empty()) expected = WithFirstStudentLine(expected, d.asmithLine);
+                EXPECT_EQ(t.ReadFile(s.upload), expected);
+                ASSERT_EQ(t.messages.shown.size(), 1u);
+                EXPECT_EQ(t.messages.shown[0].text.find("Wrote "), 0u) << t.messages.shown[0].text;
+            }
+        }
+    }
+}
+
+// The clean download as Unicode text, as a spreadsheet's "Unicode Text" saves it.
+std::string Utf16(const std::string& text, bool bigEndian, bool mark) {
+    std::string out;
+    if (mark) out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        if (bigEndian) out += '\0';
+        out += c;
+        if (!bigEndian) out += '\0';
+    }
+    return out;
+}
+
+TEST(QuotedDownloads, AUnicodeDownloadIsRefusedAndNothingIsUploaded) {
+    struct Encoding {
+        const char* what;
+        bool bigEndian;
+        bool mark;
+    };
+    const Encoding encodings[] = {
+        {"UTF-16 LE with its mark", false, true},
+        {"UTF-16 BE with its mark", true, true},
+        {"UTF-16 LE without a mark", false, false},
+    };
+    for (const System& s : Systems()) {
+        for (const Encoding& e : encodings) {
+            SCOPED_TRACE(std::string(s.code) + ", " + e.what);
+            const std::string name = s.download;
+            const std::string refusal =
+                "Unable to read " + name +
+                ": the file is saved as Unicode text, which Velmora cannot read. Please open it "
+                "in your spreadsheet program and save it again as " +
+                (s.separator == '\t' ? "Text (Tab delimited)" : "CSV (Comma delimited)") +
+                ", not as Unicode Text, with the name " + name + ".\r\n" + kManualLine;
+            TestCourse t;
+            t.WriteFile(s.download,
+                        Utf16(Download(s.table, s.separator, false, "\r\n"), e.bigEndian, e.mark));
+            SelectCourseSystem(t.course, s.code);
+            ASSERT_EQ(t.messages.shown.size(), 1u);
+            EXPECT_EQ(t.messages.shown[0].text, refusal);
+            EXPECT_EQ(t.messages.shown[0].title, "Unable to read " + name);
+            EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::Information);
+            EXPECT_EQ(t.course.RosterIDCount, 0);
+            EXPECT_EQ(t.course.RosterCount, 0);
+
+            t.messages.shown.clear();
+            SetSmallGradebook(t.course);
+            s.writer(t.course, UploadRequest{true, nullptr});
+            ASSERT_EQ(t.messages.shown.size(), 2u);
+            EXPECT_EQ(t.messages.shown[0].text, refusal);
+            EXPECT_EQ(t.messages.shown[1].text.find("No students found in "), 0u)
+                << t.messages.shown[1].text;
+            EXPECT_FALSE(std::filesystem::exists(t.dir.path() / s.upload));
+        }
     }
 }
 

@@ -19,7 +19,7 @@ const CourseSystemCase& Sakai() {
         "this file in place; your student's voting information will be saved,but may not display or export in "
         "the proper format until after the \"sakaigradebook.csv\" file has been added to your course folder.",
         "Sakai Roster not found", "No students found in Sakai download file. Grades not exported",
-        "Student ID,Student Name", "id%d,Name%d, First", 4000};
+        "Student ID,Student Name,Quiz 1", "id%d,Name%d, First", 4000};
     return c;
 }
 

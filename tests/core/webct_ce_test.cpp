@@ -90,9 +90,10 @@ TEST(WebCtCE, ALineWithTooFewFieldsFailsTheRead) {
     EXPECT_EQ(t.course.RosterCount, 0);
     EXPECT_EQ(t.course.RosterIDCount, 0);
 
-    // The line reader takes no blank line either.
+    // Nor does the line reader, with its own box.
     TestCourse u;
-    u.WriteFile("class.txt", "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\n\r\nJones,Cy,cjones\r\n");
+    u.WriteFile("class.txt",
+                "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\nJones\r\nLee,Bob,blee\r\n");
     SelectCourseSystem(u.course, "WEB CT CE 4.1");
     ASSERT_EQ(u.messages.shown.size(), 1u);
     EXPECT_EQ(u.messages.shown[0].title,
