@@ -190,6 +190,13 @@ TEST(QuotedDownloads, ASessionLabelNeverSplitsTheHeader) {
     }
 }
 
+// The texts of the boxes shown so far.
+std::vector<std::string> BoxTexts(const TestCourse& t) {
+    std::vector<std::string> texts;
+    for (const ShownMessage& m : t.messages.shown) texts.push_back(m.text);
+    return texts;
+}
+
 // A download damaged as downloads are: each line of it still either becomes a student or is
 // named in a message, so every other student's upload line is that of the clean download.
 struct Damage {
@@ -273,9 +280,13 @@ TEST(QuotedDownloads, EveryLineOfADamagedDownloadIsAStudentOrNamed) {
                 s.writer(t.course, UploadRequest{true, nullptr});
                 std::string expected = DataFile(s.folder, s.exportAll);
                 if (!d.asmithLine.empty()) expected = WithFirstStudentLine(expected, d.asmithLine);
-                EXPECT_EQ(t.ReadFile(s.upload), expected);
-                ASSERT_EQ(t.messages.shown.size(), 1u);
-                EXPECT_EQ(t.messages.shown[0].text.find("Wrote "), 0u) << t.messages.shown[0].text;
+                const bool written = std::filesystem::exists(t.dir.path() / s.upload);
+                EXPECT_TRUE(written);
+                if (written) EXPECT_EQ(t.ReadFile(s.upload), expected);
+                const std::vector<std::string> boxes = BoxTexts(t);
+                EXPECT_EQ(boxes.size(), 1u);
+                EXPECT_TRUE(!boxes.empty() && boxes[0].starts_with("Wrote "))
+                    << ::testing::PrintToString(boxes);
             }
         }
     }
@@ -318,20 +329,22 @@ TEST(QuotedDownloads, AUnicodeDownloadIsRefusedAndNothingIsUploaded) {
             t.WriteFile(s.download,
                         Utf16(Download(s.table, s.separator, false, "\r\n"), e.bigEndian, e.mark));
             SelectCourseSystem(t.course, s.code);
-            ASSERT_EQ(t.messages.shown.size(), 1u);
-            EXPECT_EQ(t.messages.shown[0].text, refusal);
-            EXPECT_EQ(t.messages.shown[0].title, "Unable to read " + name);
-            EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::Information);
+            EXPECT_EQ(BoxTexts(t), std::vector<std::string>{refusal});
+            if (!t.messages.shown.empty()) {
+                EXPECT_EQ(t.messages.shown[0].title, "Unable to read " + name);
+                EXPECT_EQ(t.messages.shown[0].icon, MsgIcon::Information);
+            }
             EXPECT_EQ(t.course.RosterIDCount, 0);
             EXPECT_EQ(t.course.RosterCount, 0);
 
             t.messages.shown.clear();
             SetSmallGradebook(t.course);
             s.writer(t.course, UploadRequest{true, nullptr});
-            ASSERT_EQ(t.messages.shown.size(), 2u);
-            EXPECT_EQ(t.messages.shown[0].text, refusal);
-            EXPECT_EQ(t.messages.shown[1].text.find("No students found in "), 0u)
-                << t.messages.shown[1].text;
+            const std::vector<std::string> boxes = BoxTexts(t);
+            EXPECT_EQ(boxes.size(), 2u);
+            EXPECT_TRUE(boxes.size() == 2 && boxes[0] == refusal &&
+                        boxes[1].starts_with("No students found in "))
+                << ::testing::PrintToString(boxes);
             EXPECT_FALSE(std::filesystem::exists(t.dir.path() / s.upload));
         }
     }
