@@ -10,14 +10,14 @@ namespace {
 
 constexpr const char* kGradebookFile = "gradebook.csv";
 
-// Columns by position: last name, first name, user ID. An empty line, and a line without a
-// user ID, is skipped. headerFields: how many fields the header has.
+// Columns by position: last name, first name, user ID. An empty line is skipped; a line without
+// a user ID is no student and is listed as unread. headerFields: how many fields the header has.
 void TakeRow(std::string_view line, std::size_t headerFields, std::vector<DownloadRow>& rows,
-             RowLimit& limit) {
+             RowLimit& limit, UnreadLines& unread) {
     if (IsEmptyRecord(line, ',')) return;
     const std::vector<std::string> fields = SplitFields(line, ',', headerFields);
     DownloadRow row{Cell(fields, 2), Cell(fields, 1), Cell(fields, 0)};
-    if (row.ID.empty()) return;
+    if (row.ID.empty()) return unread.Add(line);
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
 
@@ -36,13 +36,14 @@ void RosterNotFound(Course& course) {
 // The line-by-line reader: the header line is dropped. With no row it says so itself, whether
 // or not the import tool is present.
 void ReadGradebookByLine(Course& course, std::string_view bytes, std::vector<DownloadRow>& rows,
-                         RowLimit& limit) {
+                         RowLimit& limit, UnreadLines& unread) {
     rows.clear();
+    unread.Clear();
     const std::vector<std::string_view> records = DownloadRecords(bytes, ',');
     try {
         const std::size_t headerFields = records.empty() ? 0 : SplitFields(records[0], ',').size();
         for (std::size_t i = 1; i < records.size(); ++i)
-            TakeRow(records[i], headerFields, rows, limit);
+            TakeRow(records[i], headerFields, rows, limit, unread);
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -65,6 +66,7 @@ void LoadAngelRoster(Course& course) {
     const std::string& text = *download.Text;
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
+    UnreadLines unread(kGradebookFile, text, download.FirstLine);
     try {
         // Only the last line read counts: the whole file when its lines end in bare line feeds.
         const std::vector<DownloadLine> lines = DownloadLines(text, ',');
@@ -72,15 +74,16 @@ void LoadAngelRoster(Course& course) {
             const std::vector<std::string_view>& pieces = lines.back().Records;
             const std::size_t headerFields = SplitFields(pieces[0], ',').size();
             for (std::size_t i = 1; i < pieces.size(); ++i)
-                TakeRow(pieces[i], headerFields, rows, limit);
+                TakeRow(pieces[i], headerFields, rows, limit, unread);
         }
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
     if (rows.empty()) {
-        ReadGradebookByLine(course, text, rows, limit);
+        ReadGradebookByLine(course, text, rows, limit, unread);
         if (rows.empty()) return;
     }
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 

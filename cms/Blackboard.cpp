@@ -41,8 +41,11 @@ DownloadRow CombinedRow(const std::string& lastName, const std::string& nameFiel
     return DownloadRow{Trim(id), Trim(field.substr(0, field.find_first_of("(|"))), lastName};
 }
 
-void TakeRow(std::string_view line, std::size_t headerFields, BlackboardDownload& download,
-             std::vector<DownloadRow>& rows, RowLimit& limit) {
+// A line without a user name is no student (the upload is made of user names): it is listed as
+// unread, its start in the download given by start.
+void TakeRow(std::string_view line, std::size_t start, std::size_t headerFields,
+             BlackboardDownload& download, std::vector<DownloadRow>& rows, RowLimit& limit,
+             UnreadLines& unread) {
     if (IsEmptyRecord(line, ',')) return;
     const std::vector<std::string> fields = SplitFields(line, ',', headerFields);
     DownloadRow row;
@@ -55,6 +58,7 @@ void TakeRow(std::string_view line, std::size_t headerFields, BlackboardDownload
         row = CombinedRow(lastName, nameField);
         nameColumns = lastName + "," + nameField;
     }
+    if (row.ID.empty()) return unread.Add(line, start);
     if (!limit.Room(static_cast<int>(rows.size()))) return;
     rows.push_back(std::move(row));
     if (!download.StandardHeader) {
@@ -64,14 +68,22 @@ void TakeRow(std::string_view line, std::size_t headerFields, BlackboardDownload
     }
 }
 
+// A record of the joined lines, and where its first part starts in the download.
+struct JoinedRecord {
+    std::string Text;
+    std::size_t Start = 0;
+};
+
 // The file's lines joined without separator, cut at their line feeds. Each line is cut on its
 // own, as it was read, so that joining cannot move a quote and cut a quoted field.
-std::vector<std::string> JoinedRecords(std::string_view text) {
-    std::vector<std::string> pieces(1);
+std::vector<JoinedRecord> JoinedRecords(std::string_view text) {
+    std::vector<JoinedRecord> pieces(1);
     for (const DownloadLine& line : DownloadLines(text, ',')) {
         const std::vector<std::string_view>& cut = line.Records;
-        pieces.back() += cut[0];
-        pieces.insert(pieces.end(), cut.begin() + 1, cut.end());
+        pieces.back().Text += cut[0];
+        for (std::size_t i = 1; i < cut.size(); ++i)
+            pieces.push_back(
+                {std::string(cut[i]), static_cast<std::size_t>(cut[i].data() - text.data())});
     }
     return pieces;
 }
@@ -89,16 +101,19 @@ void RosterNotFound(Course& course) {
 
 // The line-by-line reader (the UTF-16 mark is gone already); a failure leaves no row.
 void ReadGradebookByLine(std::string_view text, BlackboardDownload& download,
-                         std::vector<DownloadRow>& rows, RowLimit& limit) {
+                         std::vector<DownloadRow>& rows, RowLimit& limit, UnreadLines& unread) {
     download.StandardHeader = false;
     rows.clear();
+    unread.Clear();
     const std::vector<std::string_view> records = DownloadRecords(text, ',');
     try {
         std::size_t headerFields = 0;
         if (!records.empty() && !IsBlank(records[0]))
             headerFields = ApplyHeader(records[0], download, true);
-        for (std::size_t i = 1; i < records.size(); ++i)
-            TakeRow(records[i], headerFields, download, rows, limit);
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            const auto start = static_cast<std::size_t>(records[i].data() - text.data());
+            TakeRow(records[i], start, headerFields, download, rows, limit, unread);
+        }
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -179,25 +194,30 @@ BlackboardDownload ReadBlackboardDownload(Course& course) {
     const std::string text = RemoveMark(*file.Text, kUtf16LeMark);
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
+    UnreadLines unread(kGradebookFile, text, file.FirstLine);
     try {
         // All lines joined without separator: a file with CR LF line ends gives no row here.
-        const std::vector<std::string> pieces = JoinedRecords(text);
-        if (!IsBlank(pieces[0]) || pieces.size() > 1) {
+        const std::vector<JoinedRecord> pieces = JoinedRecords(text);
+        const std::string& header = pieces[0].Text;
+        if (!IsBlank(header) || pieces.size() > 1) {
             std::size_t headerFields = 0;
-            if (!IsEmptyRecord(pieces[0], ','))
-                headerFields = ApplyHeader(pieces[0], download, pieces.size() > 1);
-            for (std::size_t i = 1; i < pieces.size(); ++i)
-                TakeRow(pieces[i], headerFields, download, rows, limit);
+            if (!IsEmptyRecord(header, ','))
+                headerFields = ApplyHeader(header, download, pieces.size() > 1);
+            for (std::size_t i = 1; i < pieces.size(); ++i) {
+                TakeRow(pieces[i].Text, pieces[i].Start, headerFields, download, rows, limit,
+                        unread);
+            }
         }
     } catch (const DownloadReadError&) {
         RosterNotFound(course);
         return download;
     }
-    if (rows.empty()) ReadGradebookByLine(text, download, rows, limit);
+    if (rows.empty()) ReadGradebookByLine(text, download, rows, limit, unread);
     if (rows.empty()) {
         RosterNotFound(course);
         return download;
     }
+    unread.Show(course);
     TakeIntoRoster(course, rows);
     return download;
 }

@@ -174,6 +174,16 @@ std::string_view WithoutLeadingEmptyLines(std::string_view text, char separator)
     }
 }
 
+// How many line ends text holds (a CR LF is one).
+int CountLineEnds(std::string_view text) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++count;
+    }
+    return count;
+}
+
 void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separator) {
     if (course.Messages == nullptr) return;
     const std::string name(fileName);
@@ -215,7 +225,9 @@ Download ReadDownload(Course& course, std::string_view fileName, char separator)
     }
     std::string_view text = *bytes;
     if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
-    download.Text = std::string(WithoutLeadingEmptyLines(text, separator));
+    const std::string_view kept = WithoutLeadingEmptyLines(text, separator);
+    download.FirstLine = 1 + CountLineEnds(text.substr(0, text.size() - kept.size()));
+    download.Text = std::string(kept);
     return download;
 }
 
@@ -278,6 +290,51 @@ std::string RemoveMark(std::string_view text, std::string_view mark) {
     }
     out.append(text.substr(start));
     return out;
+}
+
+UnreadLines::UnreadLines(std::string_view fileName, std::string_view text, int firstLine)
+    : fileName_(fileName), text_(text), firstLine_(firstLine) {}
+
+void UnreadLines::Add(std::string_view line, std::size_t start) {
+    ++count_;
+    if (listed_.size() >= kListed) return;
+    // One line of the box each: line breaks and tabs inside the line show as spaces.
+    std::string shown(line);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    }
+    shown = Trim(shown);
+    if (shown.size() > kShownChars) shown = shown.substr(0, kShownChars - 3) + "...";
+    listed_.push_back({std::min(start, text_.size()), std::move(shown)});
+}
+
+void UnreadLines::Clear() {
+    listed_.clear();
+    count_ = 0;
+}
+
+void UnreadLines::Show(Course& course) const {
+    if (count_ == 0 || course.Messages == nullptr) return;
+    const bool one = count_ == 1;
+    std::string text = (one ? "1 line of " : std::to_string(count_) + " lines of ") + fileName_ +
+                       (one ? " names" : " name") + " no student Velmora can read. " +
+                       (one ? "It is" : "They are") + " left out, so no grades are uploaded for " +
+                       (one ? "it:" : "them:");
+    // The lines come in file order: their numbers are counted in one pass.
+    int lineNumber = firstLine_;
+    std::size_t counted = 0;
+    for (const Listed& line : listed_) {
+        if (line.Start < counted) {
+            lineNumber = firstLine_;
+            counted = 0;
+        }
+        lineNumber += CountLineEnds(text_.substr(counted, line.Start - counted));
+        counted = line.Start;
+        text += "\r\nLine " + std::to_string(lineNumber) + ": " + line.Text;
+    }
+    if (count_ > listed_.size())
+        text += "\r\nand " + std::to_string(count_ - listed_.size()) + " more.";
+    course.Messages->Show(text, "", MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 RowLimit::RowLimit(Course& course, std::string_view fileName, int capacity)

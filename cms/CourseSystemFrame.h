@@ -37,6 +37,7 @@ struct Download {
     // The text: a UTF-8 byte-order mark and any empty lines before the header removed. nullopt
     // when the file is missing, not a regular file, too large, unreadable or refused.
     std::optional<std::string> Text;
+    int FirstLine = 1;     // the file's line number of the text's first line
     bool Refused = false;  // saved as UTF-16: the user has been told why already
 };
 // Reads a download at the top of the course folder, its name found without regard to case;
@@ -88,6 +89,44 @@ bool IsEmptyRecord(std::string_view record, char separator);
 bool IsBlank(std::string_view text);
 // Removes every occurrence of mark (exact bytes).
 std::string RemoveMark(std::string_view text, std::string_view mark);
+
+// The lines of a download that a read took no student from (after the header, neither blank
+// nor a row of empty cells). A student's line left out of the roster is left out of the upload,
+// so once the read stands the user is told which lines they were, in one box for the read. A
+// read that ends in its "roster not found" box names no lines: that box says the whole file
+// went unread.
+class UnreadLines {
+public:
+    // text: the text the lines are taken from; firstLine: the file's line number of its first
+    // line.
+    UnreadLines(std::string_view fileName, std::string_view text, int firstLine);
+    // A line of the text (a view into it) that gave no student.
+    void Add(std::string_view line) {
+        Add(line, static_cast<std::size_t>(line.data() - text_.data()));
+    }
+    // The same for a line put together from the text's lines, the first of them starting at
+    // start.
+    void Add(std::string_view line, std::size_t start);
+    // A second read of the same text lists its lines anew.
+    void Clear();
+    bool Empty() const { return count_ == 0; }
+    // The box that names them (line number and text, at most kListed of them), when any.
+    void Show(Course& course) const;
+
+    static constexpr std::size_t kListed = 10;
+    static constexpr std::size_t kShownChars = 60;
+
+private:
+    struct Listed {
+        std::size_t Start;
+        std::string Text;
+    };
+    std::string fileName_;
+    std::string_view text_;
+    int firstLine_;
+    std::vector<Listed> listed_;
+    std::size_t count_ = 0;
+};
 
 // Byte-order marks as single-byte text.
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";

@@ -31,28 +31,32 @@ void ApplyHeader(std::string_view header, Columns& c) {
     }
 }
 
-// A student is a line with a username: a line without one, and every line of a download whose
-// header names no Username column, is left out, so such a download reads as no roster at all
-// (an upload of usernames cannot be made from it).
-void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows, RowLimit& limit) {
+// A student is a line with a username: a line without one is listed as unread, and every line
+// of a download whose header names no Username column is left out, so such a download reads as
+// no roster at all (an upload of usernames cannot be made from it).
+void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows,
+             RowLimit& limit, UnreadLines& unread) {
     if (IsEmptyRecord(line, ',')) return;
     const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields);
     const auto field = [&](int at) { return at >= 0 ? Cell(fields, at) : std::string(); };
     DownloadRow row{field(c.Username), field(c.FirstName), field(c.LastName)};
-    if (row.ID.empty()) return;
+    if (row.ID.empty()) return unread.Add(line);
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
 
 // The line-by-line reader (the UTF-8 marks are gone already); a failure leaves no row.
-void ReadGradesExportByLine(Course& course, std::string_view text, std::vector<DownloadRow>& rows) {
+void ReadGradesExportByLine(Course& course, std::string_view text, std::vector<DownloadRow>& rows,
+                            UnreadLines& unread) {
     rows.clear();
+    unread.Clear();
     Columns c;
     RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
     const std::vector<std::string_view> records = DownloadRecords(text, ',');
     try {
         if (!records.empty() && !IsBlank(records[0]))
             ApplyHeader(RemoveMark(records[0], kUtf16LeMark), c);
-        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], c, rows, limit);
+        for (std::size_t i = 1; i < records.size(); ++i)
+            TakeRow(records[i], c, rows, limit, unread);
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -97,18 +101,21 @@ void LoadD2LRoster(Course& course) {
     std::vector<DownloadRow> rows;
     Columns c;
     RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
+    UnreadLines unread(kGradesExport, text, download.FirstLine);
     try {
         const std::vector<DownloadLine> lines = DownloadLines(text, ',');
         if (!lines.empty() && !IsEmptyRecord(lines[0].Text, ',')) {
             const std::vector<std::string_view>& pieces = lines[0].Records;
             if (!IsEmptyRecord(pieces[0], ',')) ApplyHeader(pieces[0], c);
-            for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], c, rows, limit);
+            for (std::size_t i = 1; i < pieces.size(); ++i)
+                TakeRow(pieces[i], c, rows, limit, unread);
         }
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
-    if (rows.empty()) ReadGradesExportByLine(course, text, rows);
+    if (rows.empty()) ReadGradesExportByLine(course, text, rows, unread);
     if (rows.empty()) return RosterNotFound(course);
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 

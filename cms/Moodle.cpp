@@ -29,25 +29,28 @@ void ApplyHeader(std::string_view header, Columns& c) {
 }
 
 // A line is taken when its first field is not blank, whatever the columns; an empty line is
-// skipped.
-void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
+// skipped, any other line without a first field is listed as unread.
+void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit,
+             UnreadLines& unread) {
     if (IsEmptyRecord(line, '\t')) return;
     const std::vector<std::string> fields = SplitFields(line, '\t', c.HeaderFields);
-    if (Cell(fields, 0).empty()) return;
+    if (Cell(fields, 0).empty()) return unread.Add(line);
     DownloadRow row{Cell(fields, c.StudentID), Cell(fields, c.FirstName), Cell(fields, c.Surname)};
     if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
 }
 
 // The line-by-line reader, for a file with CR LF line ends. Fewer than two students, or a
 // failure, leave RosterCount at 0 without a message (the caller reports).
-void ReadMoodleRosterByLine(Course& course, std::string_view bytes, RowLimit& limit) {
+void ReadMoodleRosterByLine(Course& course, std::string_view bytes, RowLimit& limit,
+                            UnreadLines& unread) {
     const std::vector<std::string_view> lines = DownloadRecords(bytes, '\t');
     if (!lines.empty()) {
         ClearRosterRecords(course);
         try {
             Columns c;
             if (!IsBlank(lines[0])) ApplyHeader(lines[0], c);
-            for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(course, lines[i], c, limit);
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                TakeRow(course, lines[i], c, limit, unread);
         } catch (const DownloadReadError&) {
             course.RosterCount = 0;
             return;
@@ -83,6 +86,7 @@ void LoadMoodleRoster(Course& course) {
     const std::string& text = *download.Text;
     const std::vector<DownloadLine> lines = DownloadLines(text, '\t');
     if (lines.empty()) return RosterNotFound(course);  // an empty file holds no row
+    UnreadLines unread(kMoodleRosterFile, text, download.FirstLine);
     {
         ClearRosterRecords(course);
         RowLimit limit(course, kMoodleRosterFile, kDirectRosterCapacity);
@@ -91,16 +95,18 @@ void LoadMoodleRoster(Course& course) {
             try {
                 Columns c;
                 ApplyHeader(pieces[0], c);
-                for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(course, pieces[i], c, limit);
+                for (std::size_t i = 1; i < pieces.size(); ++i)
+                    TakeRow(course, pieces[i], c, limit, unread);
             } catch (const DownloadReadError&) {
                 return RosterNotFound(course);
             }
         } else {
-            ReadMoodleRosterByLine(course, text, limit);
+            ReadMoodleRosterByLine(course, text, limit, unread);
         }
     }
     // A single student counts as no roster.
     if (course.RosterCount < 2) return RosterNotFound(course);
+    unread.Show(course);
     course.RosterIDCount = course.RosterCount;
     ReindexRoster(course);
 }

@@ -50,14 +50,16 @@ void TakeName(const std::vector<std::string>& fields, const std::vector<bool>& q
     if (comma != std::string::npos) row.FirstName = Trim(std::string_view(name).substr(comma + 1));
 }
 
-// An empty line, and a line without an ID, is skipped; without an ID column the read fails.
-void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows, RowLimit& limit) {
+// An empty line is skipped; a line without an ID is no student and is listed as unread; without
+// an ID column the read fails.
+void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows,
+             RowLimit& limit, UnreadLines& unread) {
     if (IsEmptyRecord(line, ',')) return;
     std::vector<bool> quoted;
     const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields, &quoted);
     DownloadRow row;
     row.ID = Cell(fields, c.StudentID);
-    if (row.ID.empty()) return;
+    if (row.ID.empty()) return unread.Add(line);
     TakeName(fields, quoted, c, row);
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
@@ -89,14 +91,17 @@ void LoadSakaiRoster(Course& course) {
     if (records.empty()) return RosterNotFound(course);
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
+    UnreadLines unread(kGradebookFile, *download.Text, download.FirstLine);
     try {
         Columns c;
         ApplyHeader(records[0], c);
-        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], c, rows, limit);
+        for (std::size_t i = 1; i < records.size(); ++i)
+            TakeRow(records[i], c, rows, limit, unread);
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
     if (rows.empty()) return RosterNotFound(course);
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 

@@ -118,6 +118,7 @@ void LoadWebCtRoster(Course& course) {
     std::vector<std::string> fields;
     bool anyUserId = false;  // a field longer than one character at the user-ID position
     std::vector<DownloadRow> rows;
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
 
     if (pieces.AnyLine) {
         const Columns found = FindColumns(pieces.Header);
@@ -132,10 +133,15 @@ void LoadWebCtRoster(Course& course) {
         RowLimit limit(course, kClassFile, kDownloadRowCapacity);
         for (std::string_view piece : pieces.Rows) {
             const int last = SplitClassLine(piece, c.HeaderFields, fields, kWebCtClassFieldBound);
-            if (last < 0) continue;
             DownloadRow row{FieldOrEmpty(fields, last, c.UserID), FieldOrEmpty(fields, last, c.FirstName),
                             FieldOrEmpty(fields, last, c.LastName)};
-            if (row.ID.size() <= 1) continue;
+            // No user ID (also a line too short to have one): no student, and its upload line
+            // gets no grades either. A user ID of one character keeps no student in the roster
+            // but is still looked up for the upload, which is made from the class file's lines.
+            if (row.ID.size() <= 1) {
+                if (IsBlank(row.ID)) unread.Add(piece);
+                continue;
+            }
             anyUserId = true;
             if (!limit.Room(static_cast<int>(rows.size()))) break;
             // Rows stay in ascending last-name order by character code; among equal last names
@@ -152,6 +158,7 @@ void LoadWebCtRoster(Course& course) {
         course.RosterIDCount = 0;
         return;
     }
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 
@@ -177,9 +184,14 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
     const int m = std::max({c.UserID, c.LastName, c.FirstName});
 
     std::vector<std::string> fields;
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
+    // A line too short to reach every column the upload needs has no upload line.
     const auto take = [&](std::string_view piece) {
         const int last = SplitClassLine(piece, c.HeaderFields, fields, kWebCtUploadFieldBound);
-        if (last < m) return;
+        if (last < m) {
+            if (piece.data() != pieces.Header.data()) unread.Add(piece);
+            return;
+        }
         // The fields go back as split, unquoted: what could split the line or shift its
         // columns (a comma, a double quote, CR, LF) is left out, so "Smith, Jr" keeps its
         // column as Smith Jr.
@@ -191,6 +203,8 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
     take(pieces.Header);
     for (std::string_view piece : pieces.Rows) take(piece);
     file.Count = static_cast<int>(file.Lines.size()) - 1;
+    // Without a student line the writer says so instead.
+    if (file.Count >= 1) unread.Show(course);
     return file;
 }
 

@@ -31,11 +31,13 @@ void ApplyHeader(std::string_view header, Columns& c) {
 }
 
 // A student line is taken when its second field is not blank, whatever the columns; an empty
-// line (also the blank last line of a file) is skipped.
-void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
+// line (also the blank last line of a file) is skipped, any other line without a second field is
+// listed as unread.
+void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit,
+             UnreadLines& unread) {
     if (IsEmptyRecord(line, ',')) return;
     const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields);
-    if (Cell(fields, 1).empty()) return;
+    if (Cell(fields, 1).empty()) return unread.Add(line);
     DownloadRow row{Cell(fields, c.UserID), Cell(fields, c.FirstName), Cell(fields, c.LastName)};
     if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
 }
@@ -68,6 +70,7 @@ void LoadWebCtCERoster(Course& course) {
         course.RosterIDCount = 0;
         return;
     }
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
     if (const std::vector<DownloadLine> lines = DownloadLines(*download.Text, ',');
         !lines.empty()) {
         ClearRosterRecords(course);
@@ -76,7 +79,8 @@ void LoadWebCtCERoster(Course& course) {
         try {
             const std::vector<std::string_view>& pieces = lines[0].Records;
             ApplyHeader(pieces[0], c);
-            for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(course, pieces[i], c, limit);
+            for (std::size_t i = 1; i < pieces.size(); ++i)
+                TakeRow(course, pieces[i], c, limit, unread);
         } catch (const DownloadReadError&) {
             ShowCampusEditionNotFound(course);
             course.RosterCount = 0;
@@ -90,7 +94,9 @@ void LoadWebCtCERoster(Course& course) {
         course.RosterCount = 0;
     }
     course.RosterIDCount = course.RosterCount;
-    if (course.RosterCount < 2) LoadWebCtCE6Roster(course);
+    // With fewer than two students the line reader reads the file again and stands instead.
+    if (course.RosterCount < 2) return LoadWebCtCE6Roster(course);
+    unread.Show(course);
 }
 
 void LoadWebCtCE6Roster(Course& course) {
@@ -101,6 +107,7 @@ void LoadWebCtCE6Roster(Course& course) {
         return;
     }
     const std::vector<std::string_view> lines = DownloadRecords(*download.Text, ',');
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
     if (lines.empty()) {
         course.RosterCount = 0;
     } else {
@@ -109,7 +116,8 @@ void LoadWebCtCE6Roster(Course& course) {
         RowLimit limit(course, kClassFile, kDirectRosterCapacity);
         try {
             ApplyHeader(lines[0], c);
-            for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(course, lines[i], c, limit);
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                TakeRow(course, lines[i], c, limit, unread);
         } catch (const DownloadReadError&) {
             ShowLineReaderFailure(course);
             course.RosterCount = 0;
@@ -124,6 +132,8 @@ void LoadWebCtCE6Roster(Course& course) {
         course.Messages->Show(unable + ", The file may be corrupt.", unable, MsgButtons::Ok,
                               MsgIcon::Information);
     }
+    // A single student read stays and is uploaded: the lines left out beside it are named.
+    if (course.RosterCount > 0) unread.Show(course);
 }
 
 void ExportWebCtCE(Course& course, const UploadRequest& request) {

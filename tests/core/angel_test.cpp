@@ -49,11 +49,12 @@ TEST(Angel, AStrayQuoteTakesNoOtherStudentsLine) {
     }
 }
 
-TEST(Angel, ALineWithoutAUserIdIsSkipped) {
+TEST(Angel, ALineWithoutAUserIdIsLeftOutAndNamed) {
     TestCourse t;
     t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\nLee,Bob, \r\n");
     SelectCourseSystem(t.course, "ANGEL");
-    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    ExpectUnreadLinesBox(t.messages.shown[0], "gradebook.csv", {"Line 3: Lee,Bob,"});
     EXPECT_EQ(t.course.RosterIDCount, 1);
 }
 

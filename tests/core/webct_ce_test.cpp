@@ -57,7 +57,8 @@ TEST(WebCtCE, TheSecondFieldDecidesAndTheUserIdDefaultsToTheThird) {
     TestCourse t;
     t.WriteFile("class.txt", "First Name,Last Name,Login\nAnn,Smith,asmith\nCy, ,cjones\nBob,Lee,blee\n");
     SelectCourseSystem(t.course, "WEB CT CE 4.1");
-    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    ExpectUnreadLinesBox(t.messages.shown[0], "class.txt", {"Line 3: Cy, ,cjones"});
     ASSERT_EQ(t.course.RosterCount, 2);
     EXPECT_EQ(t.course.Roster[0].StudentID, "asmith");
     EXPECT_EQ(t.course.Roster[0].FirstName, "Ann");

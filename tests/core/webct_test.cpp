@@ -35,6 +35,7 @@ TEST(WebCt, HeaderInAnyCaseAndRowsInLastNameOrder) {
                 "last name,FIRST NAME, user id \r\nLee,Ann,alee\r\nde Vries,Dan,ddv\r\nLee,Bob,blee\r\n"
                 "Kim,Al,k\r\nZed,Zoe,zzed\r\n");
     SelectCourseSystem(t.course, "WEB CT V");
+    // A user ID of one character is looked up for the upload, so its line is named nowhere.
     EXPECT_TRUE(t.messages.shown.empty());
     // Upper case before lower case; among equal last names the later line first; a user ID of
     // one character is no student.
