@@ -10,11 +10,14 @@ namespace {
 
 constexpr const char* kGradebookFile = "gradebook.csv";
 
-// Columns by position: last name, first name, user ID. A line without a user ID is skipped.
-void TakeRow(std::string_view line, std::vector<DownloadRow>& rows, RowLimit& limit) {
-    const std::vector<std::string> fields = SplitFields(line, ',');
+// Columns by position: last name, first name, user ID. An empty line is skipped; a line without
+// a user ID is no student and is listed as unread. headerFields: how many fields the header has.
+void TakeRow(std::string_view line, std::size_t headerFields, std::vector<DownloadRow>& rows,
+             RowLimit& limit, UnreadLines& unread) {
+    if (IsEmptyRecord(line, ',')) return;
+    const std::vector<std::string> fields = SplitFields(line, ',', headerFields);
     DownloadRow row{Cell(fields, 2), Cell(fields, 1), Cell(fields, 0)};
-    if (row.ID.empty()) return;
+    if (row.ID.empty()) return unread.Add(line);
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
 
@@ -33,13 +36,14 @@ void RosterNotFound(Course& course) {
 // The line-by-line reader: the header line is dropped. With no row it says so itself, whether
 // or not the import tool is present.
 void ReadGradebookByLine(Course& course, std::string_view bytes, std::vector<DownloadRow>& rows,
-                         RowLimit& limit) {
+                         RowLimit& limit, UnreadLines& unread) {
     rows.clear();
+    unread.Clear();
     const std::vector<std::string_view> records = DownloadRecords(bytes, ',');
     try {
-        for (std::size_t i = 1; i < records.size(); ++i) {
-            if (!IsBlank(records[i])) TakeRow(records[i], rows, limit);
-        }
+        const std::size_t headerFields = records.empty() ? 0 : SplitFields(records[0], ',').size();
+        for (std::size_t i = 1; i < records.size(); ++i)
+            TakeRow(records[i], headerFields, rows, limit, unread);
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -53,26 +57,33 @@ void ReadGradebookByLine(Course& course, std::string_view bytes, std::vector<Dow
 
 void LoadAngelRoster(Course& course) {
     ClearRosterRecords(course);
-    const std::optional<std::string> bytes = ReadDownload(course, kGradebookFile);
-    if (!bytes) return RosterNotFound(course);
+    const Download download = ReadDownload(course, kGradebookFile, ',');
+    if (download.Refused) {
+        course.RosterIDCount = 0;
+        return;
+    }
+    if (!download.Text) return RosterNotFound(course);
+    const std::string& text = *download.Text;
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
+    UnreadLines unread(kGradebookFile, text, download.FirstLine);
     try {
         // Only the last line read counts: the whole file when its lines end in bare line feeds.
-        const std::vector<std::string_view> lines = DownloadLines(*bytes, ',');
-        if (!lines.empty() && !IsBlank(lines.back())) {
-            const std::vector<std::string_view> pieces = SplitRecords(lines.back(), ',');
-            for (std::size_t i = 1; i < pieces.size(); ++i) {
-                if (!IsBlank(pieces[i])) TakeRow(pieces[i], rows, limit);
-            }
+        const std::vector<DownloadLine> lines = DownloadLines(text, ',');
+        if (!lines.empty() && !IsBlank(lines.back().Text)) {
+            const std::vector<std::string_view>& pieces = lines.back().Records;
+            const std::size_t headerFields = SplitFields(pieces[0], ',').size();
+            for (std::size_t i = 1; i < pieces.size(); ++i)
+                TakeRow(pieces[i], headerFields, rows, limit, unread);
         }
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
     if (rows.empty()) {
-        ReadGradebookByLine(course, *bytes, rows, limit);
+        ReadGradebookByLine(course, text, rows, limit, unread);
         if (rows.empty()) return;
     }
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 

@@ -12,31 +12,42 @@ namespace {
 
 constexpr const char* kGradebookFile = "gb_export.csv";
 
-// Entry 0 of the user map takes the header's first two fields when setEntry0.
-void ApplyHeader(std::string_view header, BlackboardDownload& download, bool setEntry0) {
+// Entry 0 of the user map takes the header's first two fields when setEntry0. Returns how many
+// fields the header has.
+std::size_t ApplyHeader(std::string_view header, BlackboardDownload& download, bool setEntry0) {
     const std::vector<std::string> fields = SplitFields(header, ',');
     if (setEntry0) download.UserMap[0].NameColumns = Cell(fields, 0) + "," + Cell(fields, 1);
     if (fields.size() >= 3 && UpperCase(Cell(fields, 0)) == "LAST NAME" &&
         UpperCase(Cell(fields, 1)) == "FIRST NAME" && UpperCase(Cell(fields, 2)) == "USERNAME")
         download.StandardHeader = true;
+    return fields.size();
 }
 
-// The combined layout's second field: first name, "(", user name, ")", then "| number".
+// The combined layout's second field: first name, "(", user name, ")", then "| number". A
+// nickname in parentheses comes before the user name ("Ann (Annie) (asmith) | 1234"), so the
+// user name is the last parenthesis before the "|"; when none stands before it, the last one
+// after it ("Ann | 1234 (asmith)"). The first name ends at the first "(" or "|". A field
+// without any "(" names no user: the read fails.
 DownloadRow CombinedRow(const std::string& lastName, const std::string& nameField) {
-    const std::size_t open = nameField.find('(');
-    if (open == std::string::npos) throw DownloadReadError{};
-    const std::string_view beforeBar = std::string_view(nameField).substr(0, nameField.find('|'));
-    std::size_t start = beforeBar.find('(');
-    start = start == std::string_view::npos ? 0 : start + 1;
-    const std::size_t end = beforeBar.find('(', start);
-    const std::string id = Trim(RemoveChar(beforeBar.substr(start, end == std::string_view::npos ? end : end - start), ')'));
-    return DownloadRow{id, Trim(std::string_view(nameField).substr(0, open)), lastName};
+    const std::string_view field(nameField);
+    const std::size_t bar = field.find('|');
+    std::string_view part = field.substr(0, bar);
+    if (part.find('(') == std::string_view::npos)
+        part = bar == std::string_view::npos ? std::string_view() : field.substr(bar + 1);
+    const std::size_t open = part.rfind('(');
+    if (open == std::string_view::npos) throw DownloadReadError{};
+    std::string_view id = part.substr(open + 1);
+    id = id.substr(0, id.find(')'));
+    return DownloadRow{Trim(id), Trim(field.substr(0, field.find_first_of("(|"))), lastName};
 }
 
-void TakeRow(std::string_view line, BlackboardDownload& download, std::vector<DownloadRow>& rows,
-             RowLimit& limit) {
-    if (IsBlankRecord(line)) return;
-    const std::vector<std::string> fields = SplitFields(line, ',');
+// A line without a user name is no student (the upload is made of user names): it is listed as
+// unread, its start in the download given by start.
+void TakeRow(std::string_view line, std::size_t start, std::size_t headerFields,
+             BlackboardDownload& download, std::vector<DownloadRow>& rows, RowLimit& limit,
+             UnreadLines& unread) {
+    if (IsEmptyRecord(line, ',')) return;
+    const std::vector<std::string> fields = SplitFields(line, ',', headerFields);
     DownloadRow row;
     std::string nameColumns;
     if (download.StandardHeader) {
@@ -47,6 +58,7 @@ void TakeRow(std::string_view line, BlackboardDownload& download, std::vector<Do
         row = CombinedRow(lastName, nameField);
         nameColumns = lastName + "," + nameField;
     }
+    if (row.ID.empty()) return unread.Add(line, start);
     if (!limit.Room(static_cast<int>(rows.size()))) return;
     rows.push_back(std::move(row));
     if (!download.StandardHeader) {
@@ -56,14 +68,22 @@ void TakeRow(std::string_view line, BlackboardDownload& download, std::vector<Do
     }
 }
 
+// A record of the joined lines, and where its first part starts in the download.
+struct JoinedRecord {
+    std::string Text;
+    std::size_t Start = 0;
+};
+
 // The file's lines joined without separator, cut at their line feeds. Each line is cut on its
 // own, as it was read, so that joining cannot move a quote and cut a quoted field.
-std::vector<std::string> JoinedRecords(std::string_view text) {
-    std::vector<std::string> pieces(1);
-    for (std::string_view line : DownloadLines(text, ',')) {
-        const std::vector<std::string_view> cut = SplitRecords(line, ',');
-        pieces.back() += cut[0];
-        pieces.insert(pieces.end(), cut.begin() + 1, cut.end());
+std::vector<JoinedRecord> JoinedRecords(std::string_view text) {
+    std::vector<JoinedRecord> pieces(1);
+    for (const DownloadLine& line : DownloadLines(text, ',')) {
+        const std::vector<std::string_view>& cut = line.Records;
+        pieces.back().Text += cut[0];
+        for (std::size_t i = 1; i < cut.size(); ++i)
+            pieces.push_back(
+                {std::string(cut[i]), static_cast<std::size_t>(cut[i].data() - text.data())});
     }
     return pieces;
 }
@@ -81,13 +101,19 @@ void RosterNotFound(Course& course) {
 
 // The line-by-line reader (the UTF-16 mark is gone already); a failure leaves no row.
 void ReadGradebookByLine(std::string_view text, BlackboardDownload& download,
-                         std::vector<DownloadRow>& rows, RowLimit& limit) {
+                         std::vector<DownloadRow>& rows, RowLimit& limit, UnreadLines& unread) {
     download.StandardHeader = false;
     rows.clear();
+    unread.Clear();
     const std::vector<std::string_view> records = DownloadRecords(text, ',');
     try {
-        if (!records.empty() && !IsBlank(records[0])) ApplyHeader(records[0], download, true);
-        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], download, rows, limit);
+        std::size_t headerFields = 0;
+        if (!records.empty() && !IsBlank(records[0]))
+            headerFields = ApplyHeader(records[0], download, true);
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            const auto start = static_cast<std::size_t>(records[i].data() - text.data());
+            TakeRow(records[i], start, headerFields, download, rows, limit, unread);
+        }
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -155,31 +181,43 @@ BlackboardDownload ReadBlackboardDownload(Course& course) {
     // Each read starts from an empty user map, so names of an earlier download never stand in
     // for this one's.
     BlackboardDownload download;
-    const std::optional<std::string> bytes = ReadDownload(course, kGradebookFile);
-    if (!bytes) {
+    const Download file = ReadDownload(course, kGradebookFile, ',');
+    if (file.Refused) {
+        course.RosterIDCount = 0;
+        return download;
+    }
+    if (!file.Text) {
         RosterNotFound(course);
         return download;
     }
-    // The UTF-16 byte-order mark goes wherever it stands (the UTF-8 one stays).
-    const std::string text = RemoveMark(*bytes, kUtf16LeMark);
+    // A UTF-16 byte-order mark left inside the text goes wherever it stands.
+    const std::string text = RemoveMark(*file.Text, kUtf16LeMark);
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
+    UnreadLines unread(kGradebookFile, text, file.FirstLine);
     try {
         // All lines joined without separator: a file with CR LF line ends gives no row here.
-        const std::vector<std::string> pieces = JoinedRecords(text);
-        if (!IsBlank(pieces[0]) || pieces.size() > 1) {
-            if (!IsBlankRecord(pieces[0])) ApplyHeader(pieces[0], download, pieces.size() > 1);
-            for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], download, rows, limit);
+        const std::vector<JoinedRecord> pieces = JoinedRecords(text);
+        const std::string& header = pieces[0].Text;
+        if (!IsBlank(header) || pieces.size() > 1) {
+            std::size_t headerFields = 0;
+            if (!IsEmptyRecord(header, ','))
+                headerFields = ApplyHeader(header, download, pieces.size() > 1);
+            for (std::size_t i = 1; i < pieces.size(); ++i) {
+                TakeRow(pieces[i].Text, pieces[i].Start, headerFields, download, rows, limit,
+                        unread);
+            }
         }
     } catch (const DownloadReadError&) {
         RosterNotFound(course);
         return download;
     }
-    if (rows.empty()) ReadGradebookByLine(text, download, rows, limit);
+    if (rows.empty()) ReadGradebookByLine(text, download, rows, limit, unread);
     if (rows.empty()) {
         RosterNotFound(course);
         return download;
     }
+    unread.Show(course);
     TakeIntoRoster(course, rows);
     return download;
 }

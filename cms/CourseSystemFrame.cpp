@@ -13,13 +13,11 @@
 
 namespace velmora {
 
-std::optional<std::string> ReadDownload(Course& course, std::string_view fileName) {
-    return ReadCourseBytes(course, course.CourseFile(fileName), kMaxRosterFileBytes);
-}
-
 namespace {
 
 constexpr std::size_t kNoQuote = std::string_view::npos;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // The quote that closes the quoted field opening at text[open]: the first quote after it that
 // is not doubled; kNoQuote when there is none.
@@ -35,93 +33,235 @@ std::size_t ClosingQuote(std::string_view text, std::size_t open) {
     return kNoQuote;
 }
 
-// Reads on from pos, where a field starts, to the next separator, CR or LF outside a quoted
-// field (or to the end) and returns where it stopped. When field is given the text read is
-// appended to it: a quoted part without its quotes (and the spaces before them), "" as one ".
-std::size_t ScanField(std::string_view text, std::size_t pos, char separator, std::string* field,
-                      bool* quoted) {
-    std::size_t i = pos;
-    while (i < text.size() && text[i] == ' ') ++i;
-    std::size_t close = kNoQuote;
-    if (i < text.size() && text[i] == '"') close = ClosingQuote(text, i);
-    if (close != kNoQuote) {
-        if (field != nullptr) {
-            for (std::size_t k = i + 1; k < close; ++k) {
-                field->push_back(text[k]);
-                if (text[k] == '"') ++k;  // the second quote of a pair
-            }
-        }
-        if (quoted != nullptr) *quoted = true;
-        i = close + 1;
-    } else {
-        i = pos;  // not quoted: the spaces belong to the field
-    }
-    const char stops[] = {separator, '\r', '\n'};
-    std::size_t end = text.find_first_of(std::string_view(stops, sizeof stops), i);
-    if (end == std::string_view::npos) end = text.size();
-    if (field != nullptr) field->append(text.substr(i, end - i));
-    return end;
-}
+// What reading one record told.
+struct RecordScan {
+    std::size_t End = 0;     // where it stopped: a line end outside quotes, or the text's end
+    std::size_t Fields = 1;  // how many fields it has
+    bool Spans = false;      // a quoted field runs over a line end
+    bool WellFormed = true;  // every quoted field closes right before a separator or a line end
+};
 
-// Cuts text at the line ends that stand outside quoted fields: a CR (with the LF after it) when
-// atCr, a bare LF when atLf. The last piece is kept when keepLast, else only when not empty.
-std::vector<std::string_view> CutOutsideQuotes(std::string_view text, char separator, bool atCr,
-                                               bool atLf, bool keepLast) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        pos = ScanField(text, pos, separator, nullptr, nullptr);
-        if (pos >= text.size()) break;
-        std::size_t lineEnd = 0;
-        if (text[pos] == '\r' && atCr)
-            lineEnd = pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
-        else if (text[pos] == '\n' && atLf)
-            lineEnd = 1;
-        if (lineEnd == 0) {
-            ++pos;  // a separator, or a line end that does not cut here
+// How a record is read.
+struct RecordRule {
+    char Separator = ',';
+    bool EndAtLineEnd = false;       // a CR or LF outside quotes ends the record (else it is text)
+    bool StrayQuotesAsText = false;  // a quoted field that would close before other text is
+                                     // not quoted: its opening quote is text
+};
+
+// Reads the record that starts at pos. When fields is given, each field is appended to it: a
+// quoted part without its quotes (and the spaces before them), "" as one ", the text after the
+// closing quote up to the separator kept; quoted tells which fields were quoted.
+RecordScan ReadRecord(std::string_view text, std::size_t pos, const RecordRule& rule,
+                      std::vector<std::string>* fields, std::vector<bool>* quoted) {
+    RecordScan scan;
+    scan.Fields = 0;
+    const char stops[] = {rule.Separator, '\r', '\n'};
+    const std::string_view stopSet(stops, rule.EndAtLineEnd ? 3 : 1);
+    const auto closesWell = [&](std::size_t close) {
+        return close + 1 >= text.size() || text[close + 1] == rule.Separator ||
+               IsLineEnd(text[close + 1]);
+    };
+    for (;;) {
+        std::string field;
+        bool wasQuoted = false;
+        std::size_t i = pos;
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t close = kNoQuote;
+        if (i < text.size() && text[i] == '"') close = ClosingQuote(text, i);
+        if (close != kNoQuote && rule.StrayQuotesAsText && !closesWell(close)) close = kNoQuote;
+        if (close != kNoQuote) {
+            if (text.substr(i, close - i).find_first_of("\r\n") != std::string_view::npos)
+                scan.Spans = true;
+            if (!closesWell(close)) scan.WellFormed = false;
+            if (fields != nullptr) {
+                for (std::size_t k = i + 1; k < close; ++k) {
+                    field.push_back(text[k]);
+                    if (text[k] == '"') ++k;  // the second quote of a pair
+                }
+            }
+            wasQuoted = true;
+            pos = close + 1;
+        }
+        std::size_t end = text.find_first_of(stopSet, pos);
+        if (end == std::string_view::npos) end = text.size();
+        if (fields != nullptr) {
+            field.append(text.substr(pos, end - pos));
+            fields->push_back(std::move(field));
+        }
+        if (quoted != nullptr) quoted->push_back(wasQuoted);
+        ++scan.Fields;
+        if (end < text.size() && text[end] == rule.Separator) {
+            pos = end + 1;
             continue;
         }
-        pieces.push_back(text.substr(start, pos - start));
-        start = pos + lineEnd;
-        pos = start;
+        scan.End = end;
+        return scan;
     }
-    if (keepLast || start < text.size()) pieces.push_back(text.substr(start));
+}
+
+// Where the line that holds pos ends: its CR or LF, or the end of the text.
+std::size_t LineEndFrom(std::string_view text, std::size_t pos) {
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// Where the line after the line end at end starts (a CR LF is one line end).
+std::size_t AfterLineEnd(std::string_view text, std::size_t end) {
+    if (end >= text.size()) return text.size();
+    return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+}
+
+// Marks the line ends that stand inside a quoted field the download keeps whole: those of every
+// record, starting at a line's start after the header, that a quoted field carries over a line
+// end and that is well formed (see the header of this file). Any other record ends at its
+// line's end, so a stray quote never takes the lines after it.
+std::vector<bool> LineEndsInsideFields(std::string_view text, char separator) {
+    std::vector<bool> inside(text.size(), false);
+    RecordRule rule;
+    rule.Separator = separator;
+    rule.EndAtLineEnd = true;
+    std::size_t headerFields = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t lineEnd = LineEndFrom(text, pos);
+        if (headerFields == 0) {
+            // The header is one line: its quotes never run over its end.
+            const std::string_view line = text.substr(pos, lineEnd - pos);
+            if (!IsEmptyRecord(line, separator))
+                headerFields = ReadRecord(line, 0, rule, nullptr, nullptr).Fields;
+            pos = AfterLineEnd(text, lineEnd);
+            continue;
+        }
+        const RecordScan scan = ReadRecord(text, pos, rule, nullptr, nullptr);
+        if (scan.Spans && scan.WellFormed && scan.Fields == headerFields) {
+            for (std::size_t i = pos; i < scan.End; ++i) {
+                if (IsLineEnd(text[i])) inside[i] = true;
+            }
+            pos = AfterLineEnd(text, scan.End);
+        } else {
+            pos = AfterLineEnd(text, lineEnd);
+        }
+    }
+    return inside;
+}
+
+// The pieces of text[from, to) cut at the line ends that cut (CR, CR LF or LF outside kept
+// fields as atCr and atLf say). The last piece is kept when keepLast, else only when not
+// empty.
+std::vector<std::string_view> CutAt(std::string_view text, std::size_t from, std::size_t to,
+                                    const std::vector<bool>& inside, bool atCr, bool atLf,
+                                    bool keepLast) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = from;
+    for (std::size_t pos = from; pos < to; ++pos) {
+        const char c = text[pos];
+        if (inside[pos] || !((c == '\r' && atCr) || (c == '\n' && atLf))) continue;
+        pieces.push_back(text.substr(start, pos - start));
+        if (c == '\r' && pos + 1 < to && text[pos + 1] == '\n') ++pos;  // CR LF is one line end
+        start = pos + 1;
+    }
+    if (keepLast || start < to) pieces.push_back(text.substr(start, to - start));
     return pieces;
+}
+
+// The text without an empty line before the header.
+std::string_view WithoutLeadingEmptyLines(std::string_view text, char separator) {
+    for (;;) {
+        const std::size_t end = LineEndFrom(text, 0);
+        if (end >= text.size() || !IsEmptyRecord(text.substr(0, end), separator)) return text;
+        text.remove_prefix(AfterLineEnd(text, end));
+    }
+}
+
+// How many line ends text holds (a CR LF is one).
+int CountLineEnds(std::string_view text) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++count;
+    }
+    return count;
+}
+
+void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separator) {
+    if (course.Messages == nullptr) return;
+    const std::string name(fileName);
+    const std::string format = separator == '\t' ? "Text (Tab delimited)" : "CSV (Comma delimited)";
+    course.Messages->Show("Unable to read " + name +
+                              ": the file is saved as Unicode text, which Velmora cannot read. "
+                              "Please open it in your spreadsheet program and save it again as " +
+                              format + ", not as Unicode Text, with the name " + name + ".\r\n" +
+                              ManualLine(),
+                          "Unable to read " + name, MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace
 
-std::vector<std::string_view> DownloadLines(std::string_view text, char separator) {
-    return CutOutsideQuotes(text, separator, true, false, false);
+bool IsUtf16Text(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    // Without a mark: the text's first characters, which are plain letters of the header, each
+    // take a NUL byte beside them.
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 64) & ~std::size_t{1};
+    if (n == 0) return false;
+    bool evenNul = true;
+    bool oddNul = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\0') continue;
+        (i % 2 == 0 ? evenNul : oddNul) = false;
+    }
+    return evenNul || oddNul;
 }
 
-std::vector<std::string_view> SplitRecords(std::string_view text, char separator) {
-    return CutOutsideQuotes(text, separator, false, true, true);
+Download ReadDownload(Course& course, std::string_view fileName, char separator) {
+    Download download;
+    std::optional<std::string> bytes =
+        ReadCourseBytes(course, course.CourseFile(fileName), kMaxRosterFileBytes);
+    if (!bytes) return download;
+    if (IsUtf16Text(*bytes)) {
+        ShowUnicodeRefusal(course, fileName, separator);
+        download.Refused = true;
+        return download;
+    }
+    std::string_view text = *bytes;
+    if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+    const std::string_view kept = WithoutLeadingEmptyLines(text, separator);
+    download.FirstLine = 1 + CountLineEnds(text.substr(0, text.size() - kept.size()));
+    download.Text = std::string(kept);
+    return download;
+}
+
+std::vector<DownloadLine> DownloadLines(std::string_view text, char separator) {
+    const std::vector<bool> inside = LineEndsInsideFields(text, separator);
+    std::vector<DownloadLine> lines;
+    for (std::string_view line : CutAt(text, 0, text.size(), inside, true, false, false)) {
+        const auto from = static_cast<std::size_t>(line.data() - text.data());
+        lines.push_back({line, CutAt(text, from, from + line.size(), inside, false, true, true)});
+    }
+    return lines;
 }
 
 std::vector<std::string_view> DownloadRecords(std::string_view text, char separator) {
-    return CutOutsideQuotes(text, separator, true, true, false);
+    return CutAt(text, 0, text.size(), LineEndsInsideFields(text, separator), true, true, false);
 }
 
 std::vector<std::string> SplitFields(std::string_view record, char separator,
-                                     std::vector<bool>* quoted) {
+                                     std::size_t headerFields, std::vector<bool>* quoted) {
+    RecordRule rule;
+    rule.Separator = separator;
     std::vector<std::string> fields;
-    if (quoted != nullptr) quoted->clear();
-    std::size_t pos = 0;
-    for (;;) {
-        std::string field;
-        bool wasQuoted = false;
-        for (;;) {
-            pos = ScanField(record, pos, separator, &field, &wasQuoted);
-            if (pos >= record.size() || record[pos] == separator) break;
-            field.push_back(record[pos++]);  // a CR or LF outside quotes stays in its field
+    std::vector<bool> wasQuoted;
+    const RecordScan scan = ReadRecord(record, 0, rule, &fields, &wasQuoted);
+    if (headerFields > 0 && !scan.WellFormed) {
+        rule.StrayQuotesAsText = true;
+        std::vector<std::string> strayAsText;
+        std::vector<bool> strayQuoted;
+        if (ReadRecord(record, 0, rule, &strayAsText, &strayQuoted).Fields == headerFields) {
+            fields = std::move(strayAsText);
+            wasQuoted = std::move(strayQuoted);
         }
-        fields.push_back(std::move(field));
-        if (quoted != nullptr) quoted->push_back(wasQuoted);
-        if (pos >= record.size()) break;
-        ++pos;  // past the separator
     }
+    if (quoted != nullptr) *quoted = std::move(wasQuoted);
     return fields;
 }
 
@@ -130,8 +270,10 @@ std::string Cell(const std::vector<std::string>& fields, int index) {
     return Trim(RemoveChar(fields[static_cast<std::size_t>(index)], '"'));
 }
 
-bool IsBlankRecord(std::string_view record) {
-    return record.find_first_not_of(" \"") == std::string_view::npos;
+bool IsEmptyRecord(std::string_view record, char separator) {
+    const char blanks[] = {' ', '"', separator};
+    return record.find_first_not_of(std::string_view(blanks, sizeof blanks)) ==
+           std::string_view::npos;
 }
 
 bool IsBlank(std::string_view text) { return TrimView(text).empty(); }
@@ -148,6 +290,51 @@ std::string RemoveMark(std::string_view text, std::string_view mark) {
     }
     out.append(text.substr(start));
     return out;
+}
+
+UnreadLines::UnreadLines(std::string_view fileName, std::string_view text, int firstLine)
+    : fileName_(fileName), text_(text), firstLine_(firstLine) {}
+
+void UnreadLines::Add(std::string_view line, std::size_t start) {
+    ++count_;
+    if (listed_.size() >= kListed) return;
+    // One line of the box each: line breaks and tabs inside the line show as spaces.
+    std::string shown(line);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    }
+    shown = Trim(shown);
+    if (shown.size() > kShownChars) shown = shown.substr(0, kShownChars - 3) + "...";
+    listed_.push_back({std::min(start, text_.size()), std::move(shown)});
+}
+
+void UnreadLines::Clear() {
+    listed_.clear();
+    count_ = 0;
+}
+
+void UnreadLines::Show(Course& course) const {
+    if (count_ == 0 || course.Messages == nullptr) return;
+    const bool one = count_ == 1;
+    std::string text = (one ? "1 line of " : std::to_string(count_) + " lines of ") + fileName_ +
+                       (one ? " names" : " name") + " no student Velmora can read. " +
+                       (one ? "It is" : "They are") + " left out, so no grades are uploaded for " +
+                       (one ? "it:" : "them:");
+    // The lines come in file order: their numbers are counted in one pass.
+    int lineNumber = firstLine_;
+    std::size_t counted = 0;
+    for (const Listed& line : listed_) {
+        if (line.Start < counted) {
+            lineNumber = firstLine_;
+            counted = 0;
+        }
+        lineNumber += CountLineEnds(text_.substr(counted, line.Start - counted));
+        counted = line.Start;
+        text += "\r\nLine " + std::to_string(lineNumber) + ": " + line.Text;
+    }
+    if (count_ > listed_.size())
+        text += "\r\nand " + std::to_string(count_ - listed_.size()) + " more.";
+    course.Messages->Show(text, "", MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 RowLimit::RowLimit(Course& course, std::string_view fileName, int capacity)

@@ -29,38 +29,104 @@ struct UploadRequest {
 // Thrown by a reader when a line lacks a field it needs: the whole read counts as failed.
 struct DownloadReadError {};
 
-// The bytes of a download at the top of the course folder, its name found without regard to
-// case; nullopt when it is missing, not a regular file, too large or unreadable.
-std::optional<std::string> ReadDownload(Course& course, std::string_view fileName);
+// A download read for its roster. A download saved as Unicode (UTF-16) text is refused: its
+// bytes are not the program's single-byte text, so a reader would take every line for a student
+// of NUL-laden names and upload zeros. The box that says so, and how to save the file, is shown
+// here, so the reader adds no "roster not found" box of its own.
+struct Download {
+    // The text: a UTF-8 byte-order mark and any empty lines before the header removed. nullopt
+    // when the file is missing, not a regular file, too large, unreadable or refused.
+    std::optional<std::string> Text;
+    int FirstLine = 1;     // the file's line number of the text's first line
+    bool Refused = false;  // saved as UTF-16: the user has been told why already
+};
+// Reads a download at the top of the course folder, its name found without regard to case;
+// separator is the download's field separator ("," or TAB).
+Download ReadDownload(Course& course, std::string_view fileName, char separator);
+// True for text saved as UTF-16: a byte-order mark (FF FE or FE FF), or a NUL in every other
+// byte of its start.
+bool IsUtf16Text(std::string_view bytes);
 
 // Downloads are split the standard CSV way, lines, records and fields by one rule: a field whose
 // first character (after spaces) is a double quote is quoted and runs to the quote that closes
 // it; inside it the separator, CR, LF and doubled quotes ("" for one ") are text. A quote
 // anywhere else, and one that no quote closes, is an ordinary character. So a name such as
-// "Smith, Jr" stays one field, and a quoted field is never cut at a line end.
+// "Smith, Jr" stays one field.
+//
+// A quote typed by hand (a nickname such as "Bud, a typo) must not swallow the lines after it,
+// so a quoted field is carried over a line end only when the record it makes is well formed:
+// every quoted field in it closes right before a separator or a line end, and it has as many
+// fields as the header (the first line that is not empty). Otherwise each of those lines is a
+// record of its own, its stray quote plain text.
 
-// The lines a line-by-line read gives: each ends at a CR or CR LF outside quoted fields; a bare
-// LF stays in its line (so a file with bare-LF line ends is one line). A final line end adds no
-// empty line; an empty text has no line.
-std::vector<std::string_view> DownloadLines(std::string_view text, char separator);
-// A text cut at every LF outside quoted fields; always at least one piece.
-std::vector<std::string_view> SplitRecords(std::string_view text, char separator);
+// A line as a line-by-line read gives it: it ends at a CR or CR LF outside quoted fields, so a
+// bare LF stays in it (a file with bare-LF line ends is one line). Records: the line cut at its
+// bare line feeds outside quoted fields, always at least one (the last may be empty).
+struct DownloadLine {
+    std::string_view Text;
+    std::vector<std::string_view> Records;
+};
+// Every line of a download. A final line end adds no empty line; an empty text has no line.
+std::vector<DownloadLine> DownloadLines(std::string_view text, char separator);
 // Every record of a download: CR, CR LF and LF outside quoted fields each end one. A final line
 // end adds no empty record; an empty text has none.
 std::vector<std::string_view> DownloadRecords(std::string_view text, char separator);
 // The fields of one record, always at least one: a quoted field without its quotes and with ""
-// read as one ". quoted, when given, tells which fields were quoted.
+// read as one ". quoted, when given, tells which fields were quoted. With the header's number
+// of fields (headerFields > 0), a quoted field that closes before other text (the stray quote
+// of "asmith,"Smith, Ann",5) has its opening quote read as text instead when that gives the
+// record as many fields as the header.
 std::vector<std::string> SplitFields(std::string_view record, char separator,
+                                     std::size_t headerFields = 0,
                                      std::vector<bool>* quoted = nullptr);
 // A value as the readers take it: the field at index with every double quote removed, trimmed;
 // DownloadReadError when the record has no such field.
 std::string Cell(const std::vector<std::string>& fields, int index);
-// A record holding nothing but spaces and double quotes.
-bool IsBlankRecord(std::string_view record);
+// A record that holds nothing but spaces, double quotes and separators: a blank line, or a row
+// of empty cells as spreadsheets leave them. Readers skip it.
+bool IsEmptyRecord(std::string_view record, char separator);
 // Text blank after trimming spaces.
 bool IsBlank(std::string_view text);
 // Removes every occurrence of mark (exact bytes).
 std::string RemoveMark(std::string_view text, std::string_view mark);
+
+// The lines of a download that a read took no student from (after the header, neither blank
+// nor a row of empty cells). A student's line left out of the roster is left out of the upload,
+// so once the read stands the user is told which lines they were, in one box for the read. A
+// read that ends in its "roster not found" box names no lines: that box says the whole file
+// went unread.
+class UnreadLines {
+public:
+    // text: the text the lines are taken from; firstLine: the file's line number of its first
+    // line.
+    UnreadLines(std::string_view fileName, std::string_view text, int firstLine);
+    // A line of the text (a view into it) that gave no student.
+    void Add(std::string_view line) {
+        Add(line, static_cast<std::size_t>(line.data() - text_.data()));
+    }
+    // The same for a line put together from the text's lines, the first of them starting at
+    // start.
+    void Add(std::string_view line, std::size_t start);
+    // A second read of the same text lists its lines anew.
+    void Clear();
+    bool Empty() const { return count_ == 0; }
+    // The box that names them (line number and text, at most kListed of them), when any.
+    void Show(Course& course) const;
+
+    static constexpr std::size_t kListed = 10;
+    static constexpr std::size_t kShownChars = 60;
+
+private:
+    struct Listed {
+        std::size_t Start;
+        std::string Text;
+    };
+    std::string fileName_;
+    std::string_view text_;
+    int firstLine_;
+    std::vector<Listed> listed_;
+    std::size_t count_ = 0;
+};
 
 // Byte-order marks as single-byte text.
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";

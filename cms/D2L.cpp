@@ -14,11 +14,13 @@ struct Columns {
     int Username = -1;
     int LastName = -1;
     int FirstName = -1;
+    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // A header of fewer than three fields names nothing.
 void ApplyHeader(std::string_view header, Columns& c) {
     const std::vector<std::string> fields = SplitFields(header, ',');
+    c.HeaderFields = fields.size();
     if (fields.size() < 3) return;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int at = static_cast<int>(i);
@@ -29,28 +31,32 @@ void ApplyHeader(std::string_view header, Columns& c) {
     }
 }
 
-// A student is a line with a username: a line without one, and every line of a download whose
-// header names no Username column, is left out, so such a download reads as no roster at all
-// (an upload of usernames cannot be made from it).
-void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows, RowLimit& limit) {
-    if (IsBlankRecord(line)) return;
-    const std::vector<std::string> fields = SplitFields(line, ',');
+// A student is a line with a username: a line without one is listed as unread, and every line
+// of a download whose header names no Username column is left out, so such a download reads as
+// no roster at all (an upload of usernames cannot be made from it).
+void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows,
+             RowLimit& limit, UnreadLines& unread) {
+    if (IsEmptyRecord(line, ',')) return;
+    const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields);
     const auto field = [&](int at) { return at >= 0 ? Cell(fields, at) : std::string(); };
     DownloadRow row{field(c.Username), field(c.FirstName), field(c.LastName)};
-    if (row.ID.empty()) return;
+    if (row.ID.empty()) return unread.Add(line);
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
 
-// The line-by-line reader (the UTF-8 mark is gone already); a failure leaves no row.
-void ReadGradesExportByLine(Course& course, std::string_view text, std::vector<DownloadRow>& rows) {
+// The line-by-line reader (the UTF-8 marks are gone already); a failure leaves no row.
+void ReadGradesExportByLine(Course& course, std::string_view text, std::vector<DownloadRow>& rows,
+                            UnreadLines& unread) {
     rows.clear();
+    unread.Clear();
     Columns c;
     RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
     const std::vector<std::string_view> records = DownloadRecords(text, ',');
     try {
         if (!records.empty() && !IsBlank(records[0]))
             ApplyHeader(RemoveMark(records[0], kUtf16LeMark), c);
-        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], c, rows, limit);
+        for (std::size_t i = 1; i < records.size(); ++i)
+            TakeRow(records[i], c, rows, limit, unread);
     } catch (const DownloadReadError&) {
         rows.clear();
     }
@@ -84,24 +90,32 @@ std::string ColumnTitle(std::string label) {
 }  // namespace
 
 void LoadD2LRoster(Course& course) {
-    const std::optional<std::string> bytes = ReadDownload(course, kGradesExport);
-    if (!bytes) return RosterNotFound(course);
-    const std::string text = RemoveMark(*bytes, kUtf8Mark);
+    const Download download = ReadDownload(course, kGradesExport, ',');
+    if (download.Refused) {
+        course.RosterIDCount = 0;
+        return;
+    }
+    if (!download.Text) return RosterNotFound(course);
+    // A UTF-8 byte-order mark goes wherever it stands.
+    const std::string text = RemoveMark(*download.Text, kUtf8Mark);
     std::vector<DownloadRow> rows;
     Columns c;
     RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
+    UnreadLines unread(kGradesExport, text, download.FirstLine);
     try {
-        const std::vector<std::string_view> lines = DownloadLines(text, ',');
-        if (!lines.empty() && !IsBlankRecord(lines[0])) {
-            const std::vector<std::string_view> pieces = SplitRecords(lines[0], ',');
-            if (!IsBlankRecord(pieces[0])) ApplyHeader(pieces[0], c);
-            for (std::size_t i = 1; i < pieces.size(); ++i) TakeRow(pieces[i], c, rows, limit);
+        const std::vector<DownloadLine> lines = DownloadLines(text, ',');
+        if (!lines.empty() && !IsEmptyRecord(lines[0].Text, ',')) {
+            const std::vector<std::string_view>& pieces = lines[0].Records;
+            if (!IsEmptyRecord(pieces[0], ',')) ApplyHeader(pieces[0], c);
+            for (std::size_t i = 1; i < pieces.size(); ++i)
+                TakeRow(pieces[i], c, rows, limit, unread);
         }
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
-    if (rows.empty()) ReadGradesExportByLine(course, text, rows);
+    if (rows.empty()) ReadGradesExportByLine(course, text, rows, unread);
     if (rows.empty()) return RosterNotFound(course);
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 

@@ -14,12 +14,14 @@ struct Columns {
     int StudentID = -1;
     int LastName = -1;
     int FirstName = -1;
+    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // "Student Name" holds "last, first": unquoted, its comma has cut it into two fields, the last
 // name and then the first name.
 void ApplyHeader(std::string_view header, Columns& c) {
     const std::vector<std::string> fields = SplitFields(header, ',');
+    c.HeaderFields = fields.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int at = static_cast<int>(i);
         const std::string key = UpperCase(Cell(fields, at));
@@ -48,14 +50,16 @@ void TakeName(const std::vector<std::string>& fields, const std::vector<bool>& q
     if (comma != std::string::npos) row.FirstName = Trim(std::string_view(name).substr(comma + 1));
 }
 
-// A line without an ID is skipped; without an ID column the read fails.
-void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows, RowLimit& limit) {
-    if (IsBlank(line)) return;
+// An empty line is skipped; a line without an ID is no student and is listed as unread; without
+// an ID column the read fails.
+void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows,
+             RowLimit& limit, UnreadLines& unread) {
+    if (IsEmptyRecord(line, ',')) return;
     std::vector<bool> quoted;
-    const std::vector<std::string> fields = SplitFields(line, ',', &quoted);
+    const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields, &quoted);
     DownloadRow row;
     row.ID = Cell(fields, c.StudentID);
-    if (row.ID.empty()) return;
+    if (row.ID.empty()) return unread.Add(line);
     TakeName(fields, quoted, c, row);
     if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
 }
@@ -75,22 +79,29 @@ void RosterNotFound(Course& course) {
 }  // namespace
 
 void LoadSakaiRoster(Course& course) {
-    const std::optional<std::string> bytes = ReadDownload(course, kGradebookFile);
-    if (!bytes) return RosterNotFound(course);
+    const Download download = ReadDownload(course, kGradebookFile, ',');
+    if (download.Refused) {
+        course.RosterIDCount = 0;
+        return;
+    }
+    if (!download.Text) return RosterNotFound(course);
     // Every record is read whatever the file's line ends, so no second reading of the file as one
     // line cut at its line feeds could find more.
-    const std::vector<std::string_view> records = DownloadRecords(*bytes, ',');
+    const std::vector<std::string_view> records = DownloadRecords(*download.Text, ',');
     if (records.empty()) return RosterNotFound(course);
     std::vector<DownloadRow> rows;
     RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
+    UnreadLines unread(kGradebookFile, *download.Text, download.FirstLine);
     try {
         Columns c;
         ApplyHeader(records[0], c);
-        for (std::size_t i = 1; i < records.size(); ++i) TakeRow(records[i], c, rows, limit);
+        for (std::size_t i = 1; i < records.size(); ++i)
+            TakeRow(records[i], c, rows, limit, unread);
     } catch (const DownloadReadError&) {
         return RosterNotFound(course);
     }
     if (rows.empty()) return RosterNotFound(course);
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 

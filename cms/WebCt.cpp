@@ -13,23 +13,24 @@ constexpr const char* kClassFile = "class.txt";
 
 // The class file as pieces: each line read is cut at its line feeds, so a file with bare-LF
 // line ends is still taken line by line; a quoted field is never cut. The header is the first
-// piece of the first line; the rows are the further pieces that are not empty.
+// piece of the first line; the rows are the further pieces that are not empty (a blank line, or
+// a row of empty cells as spreadsheets leave them, is no student and no upload line).
 struct ClassFilePieces {
     bool AnyLine = false;
     std::string_view Header;
     std::vector<std::string_view> Rows;
 };
 
-ClassFilePieces PiecesOf(std::string_view bytes) {
+ClassFilePieces PiecesOf(std::string_view text) {
     ClassFilePieces pieces;
-    const std::vector<std::string_view> lines = DownloadLines(bytes, ',');
+    const std::vector<DownloadLine> lines = DownloadLines(text, ',');
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<std::string_view> cut = SplitRecords(lines[i], ',');
+        const std::vector<std::string_view>& cut = lines[i].Records;
         for (std::size_t j = 0; j < cut.size(); ++j) {
             if (i == 0 && j == 0) {
                 pieces.AnyLine = true;
                 pieces.Header = cut[j];
-            } else if (!cut[j].empty()) {
+            } else if (!IsEmptyRecord(cut[j], ',')) {
                 pieces.Rows.push_back(cut[j]);
             }
         }
@@ -37,18 +38,38 @@ ClassFilePieces PiecesOf(std::string_view bytes) {
     return pieces;
 }
 
+// Splits a piece of the class file as every download is split, so a quote that opens no field
+// (O"Brien, Bob "Bobby) is text and the line keeps its columns, and holds the result to the
+// class file's array bound: fields beyond it are joined into the last one with ":", and one
+// trailing empty field is dropped. Double quotes left in a value are dropped, as the class file
+// has always had them dropped. Returns the last index, -1 when the piece gives nothing.
+int SplitClassLine(std::string_view piece, std::size_t headerFields,
+                   std::vector<std::string>& fields, int bound) {
+    fields = SplitFields(piece, ',', headerFields);
+    for (std::string& field : fields) field = RemoveChar(field, '"');
+    const auto size = static_cast<std::size_t>(bound) + 1;
+    if (fields.size() > size) {
+        for (std::size_t i = size; i < fields.size(); ++i) fields[size - 1] += ":" + fields[i];
+        fields.resize(size);
+    }
+    if (fields.back().empty()) fields.pop_back();
+    return static_cast<int>(fields.size()) - 1;
+}
+
 struct Columns {
     int LastName = -1;
     int FirstName = -1;
     int UserID = -1;
+    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // The first field of the header named "Last Name", "First Name" and "User ID" (trimmed, any
 // case) gives each column; -1 for a column the header lacks.
 Columns FindColumns(std::string_view header) {
     std::vector<std::string> fields;
-    const int last = SplitCSVLine(header, fields, kWebCtClassFieldBound);
+    const int last = SplitClassLine(header, 0, fields, kWebCtClassFieldBound);
     Columns c;
+    c.HeaderFields = SplitFields(header, ',').size();
     for (int i = 0; i <= last; ++i) {
         const std::string& field = fields[static_cast<std::size_t>(i)];
         if (c.LastName < 0 && IsSameText(field, "Last Name")) c.LastName = i;
@@ -87,16 +108,17 @@ void ShowWebCtRosterNotFound(Course& course) {
 
 void LoadWebCtRoster(Course& course) {
     course.RosterIDCount = 0;
-    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
-    if (!bytes) {
-        ShowWebCtRosterNotFound(course);
+    const Download download = ReadDownload(course, kClassFile, ',');
+    if (!download.Text) {
+        if (!download.Refused) ShowWebCtRosterNotFound(course);
         course.RosterIDCount = 0;
         return;
     }
-    const ClassFilePieces pieces = PiecesOf(*bytes);
+    const ClassFilePieces pieces = PiecesOf(*download.Text);
     std::vector<std::string> fields;
     bool anyUserId = false;  // a field longer than one character at the user-ID position
     std::vector<DownloadRow> rows;
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
 
     if (pieces.AnyLine) {
         const Columns found = FindColumns(pieces.Header);
@@ -105,16 +127,21 @@ void LoadWebCtRoster(Course& course) {
         if (found.FirstName < 0) ShowNotice(course, "Unable to find First Name field in class.txt using LastName");
         const Columns c = WithFallbacks(found);
 
-        const int headerLast = SplitCSVLine(pieces.Header, fields, kWebCtClassFieldBound);
+        const int headerLast = SplitClassLine(pieces.Header, 0, fields, kWebCtClassFieldBound);
         anyUserId = FieldOrEmpty(fields, headerLast, c.UserID).size() > 1;
 
         RowLimit limit(course, kClassFile, kDownloadRowCapacity);
         for (std::string_view piece : pieces.Rows) {
-            const int last = SplitCSVLine(piece, fields, kWebCtClassFieldBound);
-            if (last < 0) continue;
+            const int last = SplitClassLine(piece, c.HeaderFields, fields, kWebCtClassFieldBound);
             DownloadRow row{FieldOrEmpty(fields, last, c.UserID), FieldOrEmpty(fields, last, c.FirstName),
                             FieldOrEmpty(fields, last, c.LastName)};
-            if (row.ID.size() <= 1) continue;
+            // No user ID (also a line too short to have one): no student, and its upload line
+            // gets no grades either. A user ID of one character keeps no student in the roster
+            // but is still looked up for the upload, which is made from the class file's lines.
+            if (row.ID.size() <= 1) {
+                if (IsBlank(row.ID)) unread.Add(piece);
+                continue;
+            }
             anyUserId = true;
             if (!limit.Room(static_cast<int>(rows.size()))) break;
             // Rows stay in ascending last-name order by character code; among equal last names
@@ -131,13 +158,18 @@ void LoadWebCtRoster(Course& course) {
         course.RosterIDCount = 0;
         return;
     }
+    unread.Show(course);
     TakeIntoRoster(course, rows);
 }
 
 WebCtClassFile ReadWebCtClassFile(Course& course) {
     WebCtClassFile file;
-    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
-    if (!bytes) {
+    const Download download = ReadDownload(course, kClassFile, ',');
+    if (download.Refused) {
+        file.Count = 0;
+        return file;
+    }
+    if (!download.Text) {
         ShowNotice(course,
                    "Exporting in WebCT format requires the grade book to be downloaded and placed in "
                    "the main directory with name " +
@@ -145,16 +177,21 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
         file.Count = 0;
         return file;
     }
-    const ClassFilePieces pieces = PiecesOf(*bytes);
+    const ClassFilePieces pieces = PiecesOf(*download.Text);
     if (!pieces.AnyLine) return file;
     const Columns c = WithFallbacks(FindColumns(pieces.Header));
     file.UserIDCol = c.UserID;
     const int m = std::max({c.UserID, c.LastName, c.FirstName});
 
     std::vector<std::string> fields;
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
+    // A line too short to reach every column the upload needs has no upload line.
     const auto take = [&](std::string_view piece) {
-        const int last = SplitCSVLine(piece, fields, kWebCtUploadFieldBound);
-        if (last < m) return;
+        const int last = SplitClassLine(piece, c.HeaderFields, fields, kWebCtUploadFieldBound);
+        if (last < m) {
+            if (piece.data() != pieces.Header.data()) unread.Add(piece);
+            return;
+        }
         // The fields go back as split, unquoted: what could split the line or shift its
         // columns (a comma, a double quote, CR, LF) is left out, so "Smith, Jr" keeps its
         // column as Smith Jr.
@@ -166,12 +203,14 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
     take(pieces.Header);
     for (std::string_view piece : pieces.Rows) take(piece);
     file.Count = static_cast<int>(file.Lines.size()) - 1;
+    // Without a student line the writer says so instead.
+    if (file.Count >= 1) unread.Show(course);
     return file;
 }
 
 std::string GetWebCtUserId(Course& course, std::string_view line, int userIdCol) {
     std::vector<std::string> fields;
-    const int last = SplitCSVLine(line, fields, kWebCtUploadFieldBound);
+    const int last = SplitClassLine(line, 0, fields, kWebCtUploadFieldBound);
     if (last < userIdCol) {
         ShowNotice(course, "Unable to convert username:" + std::string(line));
         return {};

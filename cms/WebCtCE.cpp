@@ -14,11 +14,13 @@ struct Columns {
     int LastName = 0;
     int FirstName = 1;
     int UserID = 2;
+    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // A later field of the same name overrides an earlier one.
 void ApplyHeader(std::string_view header, Columns& c) {
     const std::vector<std::string> fields = SplitFields(header, ',');
+    c.HeaderFields = fields.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int at = static_cast<int>(i);
         const std::string key = UpperCase(Cell(fields, at));
@@ -28,10 +30,14 @@ void ApplyHeader(std::string_view header, Columns& c) {
     }
 }
 
-// A student line is taken when its second field is not blank, whatever the columns.
-void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit) {
-    const std::vector<std::string> fields = SplitFields(line, ',');
-    if (Cell(fields, 1).empty()) return;
+// A student line is taken when its second field is not blank, whatever the columns; an empty
+// line (also the blank last line of a file) is skipped, any other line without a second field is
+// listed as unread.
+void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit,
+             UnreadLines& unread) {
+    if (IsEmptyRecord(line, ',')) return;
+    const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields);
+    if (Cell(fields, 1).empty()) return unread.Add(line);
     DownloadRow row{Cell(fields, c.UserID), Cell(fields, c.FirstName), Cell(fields, c.LastName)};
     if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
 }
@@ -57,23 +63,24 @@ void ShowLineReaderFailure(Course& course) {
 }  // namespace
 
 void LoadWebCtCERoster(Course& course) {
-    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
-    if (!bytes) {
-        ShowCampusEditionNotFound(course);
+    const Download download = ReadDownload(course, kClassFile, ',');
+    if (!download.Text) {
+        if (!download.Refused) ShowCampusEditionNotFound(course);
         course.RosterCount = 0;
         course.RosterIDCount = 0;
         return;
     }
-    if (const std::vector<std::string_view> lines = DownloadLines(*bytes, ','); !lines.empty()) {
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
+    if (const std::vector<DownloadLine> lines = DownloadLines(*download.Text, ',');
+        !lines.empty()) {
         ClearRosterRecords(course);
         Columns c;
         RowLimit limit(course, kClassFile, kDirectRosterCapacity);
         try {
-            const std::vector<std::string_view> pieces = SplitRecords(lines[0], ',');
+            const std::vector<std::string_view>& pieces = lines[0].Records;
             ApplyHeader(pieces[0], c);
-            for (std::size_t i = 1; i < pieces.size(); ++i) {
-                if (!IsBlank(pieces[i])) TakeRow(course, pieces[i], c, limit);
-            }
+            for (std::size_t i = 1; i < pieces.size(); ++i)
+                TakeRow(course, pieces[i], c, limit, unread);
         } catch (const DownloadReadError&) {
             ShowCampusEditionNotFound(course);
             course.RosterCount = 0;
@@ -87,17 +94,20 @@ void LoadWebCtCERoster(Course& course) {
         course.RosterCount = 0;
     }
     course.RosterIDCount = course.RosterCount;
-    if (course.RosterCount < 2) LoadWebCtCE6Roster(course);
+    // With fewer than two students the line reader reads the file again and stands instead.
+    if (course.RosterCount < 2) return LoadWebCtCE6Roster(course);
+    unread.Show(course);
 }
 
 void LoadWebCtCE6Roster(Course& course) {
-    const std::optional<std::string> bytes = ReadDownload(course, kClassFile);
-    if (!bytes) {
-        ShowLineReaderFailure(course);
+    const Download download = ReadDownload(course, kClassFile, ',');
+    if (!download.Text) {
+        if (!download.Refused) ShowLineReaderFailure(course);
         course.RosterCount = 0;
         return;
     }
-    const std::vector<std::string_view> lines = DownloadRecords(*bytes, ',');
+    const std::vector<std::string_view> lines = DownloadRecords(*download.Text, ',');
+    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
     if (lines.empty()) {
         course.RosterCount = 0;
     } else {
@@ -106,8 +116,8 @@ void LoadWebCtCE6Roster(Course& course) {
         RowLimit limit(course, kClassFile, kDirectRosterCapacity);
         try {
             ApplyHeader(lines[0], c);
-            // Blank lines are not skipped here: one makes the read fail.
-            for (std::size_t i = 1; i < lines.size(); ++i) TakeRow(course, lines[i], c, limit);
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                TakeRow(course, lines[i], c, limit, unread);
         } catch (const DownloadReadError&) {
             ShowLineReaderFailure(course);
             course.RosterCount = 0;
@@ -122,6 +132,8 @@ void LoadWebCtCE6Roster(Course& course) {
         course.Messages->Show(unable + ", The file may be corrupt.", unable, MsgButtons::Ok,
                               MsgIcon::Information);
     }
+    // A single student read stays and is uploaded: the lines left out beside it are named.
+    if (course.RosterCount > 0) unread.Show(course);
 }
 
 void ExportWebCtCE(Course& course, const UploadRequest& request) {

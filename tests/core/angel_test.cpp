@@ -31,11 +31,30 @@ TEST(Angel, ReadOnlyUpload) { CheckReadOnlyUpload(Angel()); }
 TEST(Angel, MissingDownload) { CheckMissingDownload(Angel()); }
 TEST(Angel, RowLimit) { CheckRowLimit(Angel()); }
 
-TEST(Angel, ALineWithoutAUserIdIsSkipped) {
+TEST(Angel, AStrayQuoteTakesNoOtherStudentsLine) {
+    for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        TestCourse t;
+        t.WriteFile("gradebook.csv", std::string("Last Name,First Name,User ID,Total") + end +
+                                         "\"Smith,Ann,asmith,0" + end + "Smith,Jon,jsmith,0" + end +
+                                         "Lee,Bob,blee,0" + end + "\"Kim, Jr\",Cy,ckim,0" + end);
+        SelectCourseSystem(t.course, "ANGEL");
+        EXPECT_TRUE(t.messages.shown.empty());
+        ASSERT_EQ(t.course.RosterIDCount, 4);
+        const char* ids[] = {"asmith", "jsmith", "blee", "ckim"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(t.course.RosterIDs[static_cast<std::size_t>(i + 1)], ids[i]);
+        EXPECT_EQ(GetRosterStudent(t.course, "asmith").LastName, "Smith");
+        EXPECT_EQ(GetRosterStudent(t.course, "ckim").LastName, "Kim, Jr");
+    }
+}
+
+TEST(Angel, ALineWithoutAUserIdIsLeftOutAndNamed) {
     TestCourse t;
     t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\nLee,Bob, \r\n");
     SelectCourseSystem(t.course, "ANGEL");
-    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    ExpectUnreadLinesBox(t.messages.shown[0], "gradebook.csv", {"Line 3: Lee,Bob,"});
     EXPECT_EQ(t.course.RosterIDCount, 1);
 }
 

@@ -67,27 +67,31 @@ TEST(Blackboard, LayoutOfTheHeader) {
     struct Case {
         const char* what;
         std::string download;
-        bool read;  // false: "Blackboard Roster not found"
+        const char* box;  // the title of the one box shown, nullptr when the roster is read
     };
     const Case cases[] = {
-        {"standard header in lower case", "last name,first name,username\r\nSmith,Ann,asmith\r\n", true},
-        {"UTF-16 mark removed", "\xFF\xFELast Name,First Name,Username\r\nSmith,Ann,asmith\r\n", true},
-        // The UTF-8 mark stays, so the header is not the standard one, and the line has no "(".
-        {"UTF-8 mark kept", "\xEF\xBB\xBFLast Name,First Name,Username\r\nSmith,Ann,asmith\r\n", false},
-        {"combined line without a parenthesis", "Last Name,First Name\r\nSmith,Ann asmith\r\n", false},
+        {"standard header in lower case", "last name,first name,username\r\nSmith,Ann,asmith\r\n",
+         nullptr},
+        {"UTF-8 mark removed", "\xEF\xBB\xBFLast Name,First Name,Username\r\nSmith,Ann,asmith\r\n",
+         nullptr},
+        // A UTF-16 mark says the file is Unicode text, which the program cannot read.
+        {"UTF-16 mark", "\xFF\xFELast Name,First Name,Username\r\nSmith,Ann,asmith\r\n",
+         "Unable to read gb_export.csv"},
+        {"combined line without a parenthesis", "Last Name,First Name\r\nSmith,Ann asmith\r\n",
+         "Blackboard Roster not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestCourse t;
         t.WriteFile("gb_export.csv", c.download);
         SelectCourseSystem(t.course, "BB73");
-        if (c.read) {
+        if (c.box == nullptr) {
             EXPECT_TRUE(t.messages.shown.empty());
             EXPECT_EQ(t.course.RosterIDCount, 1);
             EXPECT_EQ(GetRosterStudent(t.course, "asmith").FirstName, "Ann");
         } else {
             ASSERT_EQ(t.messages.shown.size(), 1u);
-            EXPECT_EQ(t.messages.shown[0].title, "Blackboard Roster not found");
+            EXPECT_EQ(t.messages.shown[0].title, c.box);
             EXPECT_EQ(t.course.RosterIDCount, 0);
         }
     }

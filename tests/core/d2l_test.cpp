@@ -57,12 +57,13 @@ TEST(D2L, ADownloadWithoutAUsernameColumnIsNoRoster) {
     }
 }
 
-TEST(D2L, ALineWithoutAUsernameIsSkipped) {
+TEST(D2L, ALineWithoutAUsernameIsLeftOutAndNamed) {
     TestCourse t;
     t.WriteFile("gradesexport.csv",
                 "Username,Last Name,First Name\r\nasmith,Smith,Ann\r\n\"\",Doe,Jo\r\n");
     SelectCourseSystem(t.course, "D2L");
-    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    ExpectUnreadLinesBox(t.messages.shown[0], "gradesexport.csv", {"Line 3: \"\",Doe,Jo"});
     ASSERT_EQ(t.course.RosterIDCount, 1);
     EXPECT_EQ(t.course.RosterIDs[1], "asmith");
 }

@@ -41,7 +41,9 @@ TEST(Moodle, TheFirstFieldDecidesWhateverTheColumns) {
     t.WriteFile("MoodleRoster.txt",
                 "Surname\tFirst name\tEMAIL\r\nSmith\tAnn\tasmith\r\n\tCy\tcjones\r\nLee\tBob\tblee\r\n");
     SelectCourseSystem(t.course, "MOODLE");
-    EXPECT_TRUE(t.messages.shown.empty());
+    // The line without a first field is no student, and the box says so.
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    ExpectUnreadLinesBox(t.messages.shown[0], "MoodleRoster.txt", {"Line 3: Cy cjones"});
     ASSERT_EQ(t.course.RosterCount, 2);
     EXPECT_EQ(t.course.Roster[0].StudentID, "asmith");
     EXPECT_EQ(t.course.Roster[0].FirstName, "Ann");

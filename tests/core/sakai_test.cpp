@@ -19,7 +19,7 @@ const CourseSystemCase& Sakai() {
         "this file in place; your student's voting information will be saved,but may not display or export in "
         "the proper format until after the \"sakaigradebook.csv\" file has been added to your course folder.",
         "Sakai Roster not found", "No students found in Sakai download file. Grades not exported",
-        "Student ID,Student Name", "id%d,Name%d, First", 4000};
+        "Student ID,Student Name,Quiz 1", "id%d,Name%d, First", 4000};
     return c;
 }
 
@@ -59,11 +59,12 @@ TEST(Sakai, TheStudentNameInOneQuotedFieldOrInTwo) {
     }
 }
 
-TEST(Sakai, ALineWithoutAnIdIsSkipped) {
+TEST(Sakai, ALineWithoutAnIdIsLeftOutAndNamed) {
     TestCourse t;
     t.WriteFile("sakaigradebook.csv", "Student ID,Student Name\r\n ,\"Nobody, No\"\r\nasmith,\"Smith, Ann\"\r\n");
     SelectCourseSystem(t.course, "SAKAI");
-    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    ExpectUnreadLinesBox(t.messages.shown[0], "sakaigradebook.csv", {"Line 2: ,\"Nobody, No\""});
     ASSERT_EQ(t.course.RosterIDCount, 1);
     EXPECT_EQ(t.course.Roster[0].StudentID, "asmith");
     EXPECT_EQ(GetSakaiStudentName(t.course, " ASMITH "), "\"Ann,Smith");

@@ -57,7 +57,8 @@ TEST(WebCtCE, TheSecondFieldDecidesAndTheUserIdDefaultsToTheThird) {
     TestCourse t;
     t.WriteFile("class.txt", "First Name,Last Name,Login\nAnn,Smith,asmith\nCy, ,cjones\nBob,Lee,blee\n");
     SelectCourseSystem(t.course, "WEB CT CE 4.1");
-    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    ExpectUnreadLinesBox(t.messages.shown[0], "class.txt", {"Line 3: Cy, ,cjones"});
     ASSERT_EQ(t.course.RosterCount, 2);
     EXPECT_EQ(t.course.Roster[0].StudentID, "asmith");
     EXPECT_EQ(t.course.Roster[0].FirstName, "Ann");
@@ -90,9 +91,10 @@ TEST(WebCtCE, ALineWithTooFewFieldsFailsTheRead) {
     EXPECT_EQ(t.course.RosterCount, 0);
     EXPECT_EQ(t.course.RosterIDCount, 0);
 
-    // The line reader takes no blank line either.
+    // Nor does the line reader, with its own box.
     TestCourse u;
-    u.WriteFile("class.txt", "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\n\r\nJones,Cy,cjones\r\n");
+    u.WriteFile("class.txt",
+                "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\nJones\r\nLee,Bob,blee\r\n");
     SelectCourseSystem(u.course, "WEB CT CE 4.1");
     ASSERT_EQ(u.messages.shown.size(), 1u);
     EXPECT_EQ(u.messages.shown[0].title,

@@ -35,6 +35,7 @@ TEST(WebCt, HeaderInAnyCaseAndRowsInLastNameOrder) {
                 "last name,FIRST NAME, user id \r\nLee,Ann,alee\r\nde Vries,Dan,ddv\r\nLee,Bob,blee\r\n"
                 "Kim,Al,k\r\nZed,Zoe,zzed\r\n");
     SelectCourseSystem(t.course, "WEB CT V");
+    // A user ID of one character is looked up for the upload, so its line is named nowhere.
     EXPECT_TRUE(t.messages.shown.empty());
     // Upper case before lower case; among equal last names the later line first; a user ID of
     // one character is no student.
@@ -103,6 +104,26 @@ TEST(WebCt, AnEmptyUserIdGivesALineWithoutScoresAQuotedCommaKeepsItsColumn) {
     ASSERT_EQ(t.messages.shown.size(), 2u);
     EXPECT_EQ(t.messages.shown[0].text, "Unable to convert username:Smith,Ann,");
     EXPECT_EQ(t.messages.shown[1].text, "Wrote upload file: UploadFile.csv");
+}
+
+TEST(WebCt, AnOddQuoteInANameKeepsTheStudent) {
+    TestCourse t;
+    t.WriteFile("class.txt",
+                "Last Name,First Name,User ID\r\nO\"Brien,Ann,asmith\r\nJones,Cy \"Bobby,cjones\r\n"
+                "Lee,Bob,blee\r\n");
+    SelectCourseSystem(t.course, "WEB CT");
+    EXPECT_TRUE(t.messages.shown.empty());
+    ASSERT_EQ(t.course.RosterIDCount, 3);
+    EXPECT_EQ(GetRosterStudent(t.course, "asmith").LastName, "OBrien");
+    EXPECT_EQ(GetRosterStudent(t.course, "cjones").FirstName, "Cy Bobby");
+
+    SetSmallGradebook(t.course);
+    ExportWebCt(t.course, UploadRequest{true, nullptr});
+    EXPECT_EQ(t.ReadFile("UploadFile.csv"),
+              "Last Name,First Name,User ID,Total,09/02/2008,Quiz 1 \r\n"
+              "OBrien,Ann,asmith, 7 , 3 , 4  \r\n"
+              "Jones,Cy Bobby,cjones, 2.5 , 0.5 , 2  \r\n"
+              "Lee,Bob,blee,  ,   \r\n");
 }
 
 }  // namespace

@@ -151,6 +151,27 @@ inline std::string UploadNotReplacedText(const std::string& name) {
            name + " before continuing with your work and exporting session data from Velmora";
 }
 
+// The box that names the lines of a download that gave no student, lines as "Line 4: text".
+inline std::string UnreadLinesText(const std::string& download, const std::vector<std::string>& lines) {
+    std::string text = lines.size() == 1
+                           ? "1 line of " + download +
+                                 " names no student Velmora can read. It is left out, so no grades "
+                                 "are uploaded for it:"
+                           : std::to_string(lines.size()) + " lines of " + download +
+                                 " name no student Velmora can read. They are left out, so no "
+                                 "grades are uploaded for them:";
+    for (const std::string& line : lines) text += "\r\n" + line;
+    return text;
+}
+
+inline void ExpectUnreadLinesBox(const ShownMessage& m, const std::string& download,
+                                 const std::vector<std::string>& lines) {
+    EXPECT_EQ(m.text, UnreadLinesText(download, lines));
+    EXPECT_EQ(m.title, "");
+    EXPECT_EQ(m.buttons, MsgButtons::Ok);
+    EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+}
+
 // The same box of the general export, whose text has one space after "overwritten.".
 inline std::string GeneralUploadNotReplacedText() {
     return "The UploadFile.csv is already open (with write access by another program). Please close this file "
