@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QUrl>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <string>
 
 #include "platform/qt/QtText.h"
 
@@ -17,6 +19,18 @@ namespace velmora {
 namespace {
 
 QString DescriptorPath(int fd) { return QStringLiteral("/proc/self/fd/%1").arg(fd); }
+
+// The C locale, whose texts for the system's errors are the English ones the rest of the
+// program's messages use, whatever the user's language (the toolkit sets the user's locale).
+locale_t EnglishTexts() {
+    static const locale_t kCLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return kCLocale;
+}
+
+std::string SystemReason(int error) {
+    if (EnglishTexts() == static_cast<locale_t>(nullptr)) return "error " + std::to_string(error);
+    return ::strerror_l(error, EnglishTexts());
+}
 
 // Starts the program, keeping in inherited the copies of opened files (without close-on-exec)
 // that the started process inherits; the caller closes them once it has started.
@@ -37,7 +51,7 @@ ProgramStart StartInheriting(const std::filesystem::path& program, const std::st
     if (openedProgram >= 0) {
         path = inherit(openedProgram);
         // The system's own reason, such as too many open files.
-        if (path.isEmpty()) return ProgramStart{false, std::strerror(errno)};
+        if (path.isEmpty()) return ProgramStart{false, SystemReason(errno)};
     }
     // A script is handed to its interpreter here as the system would do it when running the
     // script (the interpreter, the line's argument, the script, then the script's arguments),
@@ -49,13 +63,13 @@ ProgramStart StartInheriting(const std::filesystem::path& program, const std::st
         if (script >= 0 &&
             ::faccessat(AT_FDCWD, QFile::encodeName(DescriptorPath(script)).constData(), X_OK,
                         AT_EACCESS) != 0) {
-            return ProgramStart{false, std::strerror(errno)};
+            return ProgramStart{false, SystemReason(errno)};
         }
         arguments.prepend(path);
         if (!interpreter.Argument.empty())
             arguments.prepend(QFile::decodeName(interpreter.Argument.c_str()));
         path = inherit(interpreter.Descriptor);
-        if (path.isEmpty()) return ProgramStart{false, std::strerror(errno)};
+        if (path.isEmpty()) return ProgramStart{false, SystemReason(errno)};
         script = interpreter.Descriptor;
     }
     QProcess process;
@@ -63,7 +77,13 @@ ProgramStart StartInheriting(const std::filesystem::path& program, const std::st
     process.setArguments(arguments);
     process.setWorkingDirectory(QFile::decodeName(workingDirectory.c_str()));
     ProgramStart result;
+    // The toolkit words a failure in this thread's language: the C locale's for the time of the
+    // start, so that the reason reads in English too.
+    const locale_t userLocale = EnglishTexts() != static_cast<locale_t>(nullptr)
+                                    ? ::uselocale(EnglishTexts())
+                                    : static_cast<locale_t>(nullptr);
     result.Started = process.startDetached();
+    if (userLocale != static_cast<locale_t>(nullptr)) ::uselocale(userLocale);
     if (!result.Started) {
         // The toolkit names the call that failed before the system's words ("execv: ...").
         QString reason = process.errorString();

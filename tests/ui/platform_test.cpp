@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -13,9 +16,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <clocale>
 
 #include "core/ImportTool.h"
 #include "platform/qt/QtCursorControl.h"
@@ -259,6 +260,26 @@ TEST(QtLauncher, AScriptToolRunsThroughItsCheckedInterpreterOrNotAtAll) {
     ::chmod(tool.c_str(), 0644);
     EXPECT_EQ(StartImportTool(t.course, real, "upload"),
               "Rostrafin.exe could not be started: this user may not run it (Permission denied).");
+}
+
+// The reason a program did not start is the system's English words also where the user's language
+// is another (the toolkit sets the user's locale at start), so the box puts it in plain words.
+TEST(QtLauncher, SaysWhyInEnglishWhateverTheUsersLanguage) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale here";
+    TempDir dir;
+    const fs::path windowsProgram = dir.path() / "tool.exe";
+    PlantProgram(windowsProgram, std::string("MZ\x90\0\3\0\0\0", 8));
+    const int closed = ::dup(0);
+    ::close(closed);
+    QtLauncher launcher;
+    const ProgramStart notRunnable = launcher.StartProgram(windowsProgram, "upload");
+    const ProgramStart notOpen = launcher.StartProgram(windowsProgram, "upload", {}, closed);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_FALSE(notRunnable.Started);
+    EXPECT_EQ(notRunnable.Reason, "Exec format error");
+    EXPECT_FALSE(notOpen.Started);
+    EXPECT_EQ(notOpen.Reason, "Bad file descriptor");
 }
 
 // ---- message boxes ----
