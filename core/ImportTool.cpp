@@ -1,12 +1,15 @@
 #include "core/ImportTool.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "core/Course.h"
 #include "core/Files.h"
@@ -15,6 +18,14 @@
 namespace velmora {
 
 namespace {
+
+// What the system reads of a file to see whether it is a script, and so how long a "#!" line
+// may be.
+constexpr std::size_t kScriptHeadBytes = 256;
+// Interpreters that are scripts themselves, one running the next, as deep as the system goes.
+constexpr std::size_t kMaxInterpreters = 4;
+// Links followed while one interpreter's name is looked up, as the system allows.
+constexpr int kMaxLinks = 40;
 
 // The system's words for a failure, in plain words where they are terse; the system's own
 // text follows in brackets, so the reason given is always the real one.
@@ -36,15 +47,47 @@ std::string PlainReason(std::string_view systemReason) {
     return "the system reports: " + std::string(systemReason);
 }
 
-struct OpenedTool {
+// A program file opened to be checked, without the right to read or run it (O_PATH).
+struct OpenedFile {
     ImportToolCheck check = ImportToolCheck::Missing;
-    int fd = -1;
-    int error = 0;  // errno of an open that failed
+    int fd = -1;    // open while check is Ok
+    int error = 0;  // errno of a step that failed
 };
 
+// Every descriptor opened for one start, closed together once it is over.
+class OpenedFiles {
+public:
+    OpenedFiles() = default;
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+    ~OpenedFiles() {
+        for (int fd : fds_) ::close(fd);
+    }
+    void Keep(int fd) {
+        if (fd >= 0) fds_.push_back(fd);
+    }
+
+private:
+    std::vector<int> fds_;
+};
+
+bool OnlyOursOrRoots(const struct stat& st) {
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (st.st_uid == ::geteuid() || st.st_uid == 0);
+}
+
+// The checks a program file passes before it is started, the tool's and its interpreters'.
+ImportToolCheck CheckProgramFile(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return ImportToolCheck::Link;
+    if (!S_ISREG(st.st_mode)) return ImportToolCheck::NotRegular;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return ImportToolCheck::OthersMayWrite;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return ImportToolCheck::OtherOwner;
+    if (st.st_nlink > 1) return ImportToolCheck::HardLink;
+    return ImportToolCheck::Ok;
+}
+
 // Opens the tool in the course folder without following a link, and checks what was opened.
-OpenedTool OpenTool(const Course& course) {
-    OpenedTool tool;
+OpenedFile OpenTool(const Course& course) {
+    OpenedFile tool;
     const std::filesystem::path path = course.CourseFile(kImportToolName);
     char* realRoot = ::realpath(course.CoursePath.empty() ? "." : course.CoursePath.c_str(), nullptr);
     char* realFolder = ::realpath(path.has_parent_path() ? path.parent_path().c_str() : ".", nullptr);
@@ -55,7 +98,7 @@ OpenedTool OpenTool(const Course& course) {
         tool.check = ImportToolCheck::Outside;
         return tool;
     }
-    // O_PATH: the file need not be readable to be checked, and it is never read.
+    // O_PATH: the file need not be readable to be checked; its first line is read apart.
     tool.fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (tool.fd < 0) {
         tool.error = errno;
@@ -66,60 +109,264 @@ OpenedTool OpenTool(const Course& course) {
     if (::fstat(tool.fd, &st) != 0) {
         tool.error = errno;
         tool.check = ImportToolCheck::Unopenable;
-    } else if (S_ISLNK(st.st_mode)) {
-        tool.check = ImportToolCheck::Link;
-    } else if (!S_ISREG(st.st_mode)) {
-        tool.check = ImportToolCheck::NotRegular;
-    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        tool.check = ImportToolCheck::OthersMayWrite;
-    } else if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-        tool.check = ImportToolCheck::OtherOwner;
-    } else if (st.st_nlink > 1) {
-        tool.check = ImportToolCheck::HardLink;
     } else {
-        tool.check = ImportToolCheck::Ok;
+        tool.check = CheckProgramFile(st);
     }
     return tool;
 }
 
+// The names of a path in turn, put before those still to be looked up; a path that ends with
+// "/" ends with ".", which must then be a folder.
+void PrependNames(std::deque<std::string>& names, const std::string& path) {
+    std::deque<std::string> added;
+    for (const std::filesystem::path& name : std::filesystem::path(path).relative_path()) {
+        added.push_back(name.empty() ? "." : name.string());
+    }
+    names.insert(names.begin(), added.begin(), added.end());
+}
+
+// Opens an interpreter by its full path one name at a time, following links as the system
+// would. A link, symbolic or hard, is taken only in a folder that nobody but this user or root
+// may change, where nobody else can have put it: the system's /bin/sh passes, a link a co-user
+// left in a shared folder does not.
+OpenedFile OpenInterpreter(const std::string& path) {
+    OpenedFile result;
+    if (path.empty() || path.front() != '/') {
+        result.check = ImportToolCheck::NotFullPath;
+        return result;
+    }
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto refuse = [&](ImportToolCheck check, int error) {
+        if (folder >= 0) ::close(folder);
+        result.check = check;
+        result.error = error;
+        return result;
+    };
+    if (folder < 0) return refuse(ImportToolCheck::Unopenable, errno);
+    std::deque<std::string> names;
+    PrependNames(names, path);
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.front());
+        names.pop_front();
+        const int entry = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (entry < 0) {
+            const int error = errno;
+            return refuse(error == ENOENT ? ImportToolCheck::Missing : ImportToolCheck::Unopenable,
+                          error);
+        }
+        struct stat st {};
+        struct stat folderStat {};
+        if (::fstat(entry, &st) != 0 || ::fstat(folder, &folderStat) != 0) {
+            const int error = errno;
+            ::close(entry);
+            return refuse(ImportToolCheck::Unopenable, error);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(entry, "", target, sizeof target);
+            const int error = length < 0 ? errno : ENAMETOOLONG;
+            ::close(entry);
+            if (!OnlyOursOrRoots(folderStat)) return refuse(ImportToolCheck::Link, 0);
+            if (++links > kMaxLinks) return refuse(ImportToolCheck::Unopenable, ELOOP);
+            if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+                return refuse(ImportToolCheck::Unopenable, length == 0 ? ENOENT : error);
+            }
+            if (target[0] == '/') {
+                ::close(folder);
+                folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (folder < 0) return refuse(ImportToolCheck::Unopenable, errno);
+            }
+            PrependNames(names, std::string(target, static_cast<std::size_t>(length)));
+            continue;
+        }
+        if (!names.empty()) {
+            if (!S_ISDIR(st.st_mode)) {
+                ::close(entry);
+                return refuse(ImportToolCheck::Missing, ENOTDIR);
+            }
+            ::close(folder);
+            folder = entry;
+            continue;
+        }
+        ImportToolCheck check = CheckProgramFile(st);
+        if (check == ImportToolCheck::HardLink && OnlyOursOrRoots(folderStat))
+            check = ImportToolCheck::Ok;
+        if (check != ImportToolCheck::Ok) {
+            ::close(entry);
+            return refuse(check, 0);
+        }
+        ::close(folder);
+        result.check = ImportToolCheck::Ok;
+        result.fd = entry;
+        return result;
+    }
+    return refuse(ImportToolCheck::NotRegular, 0);  // the path named only "/"
+}
+
+// The first line of a program file as the system reads it before running the file.
+struct ScriptLine {
+    bool script = false;      // the file begins with "#!"
+    bool runnable = false;    // and the line names an interpreter the system would run
+    std::string interpreter;  // as the line names it
+    std::string argument;     // the one argument the line gives, "" when none
+    int error = 0;            // why the file could not be read
+};
+
+bool SpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Reads the head of an opened file and takes its "#!" line apart by the system's rules: the line
+// ends at its line feed or, without one, within the head only where the interpreter's name
+// visibly ends; spaces and tabs around it are dropped; the interpreter's name ends at the first
+// space, tab or NUL, and whatever follows on the line, NULs aside, is its one argument.
+ScriptLine ReadScriptLine(int fd) {
+    ScriptLine line;
+    const std::string named = "/proc/self/fd/" + std::to_string(fd);
+    const int readable = ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (readable < 0) {
+        line.error = errno;
+        return line;
+    }
+    char head[kScriptHeadBytes] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(readable, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) line.error = errno;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(readable);
+    if (line.error != 0 || got < 2 || head[0] != '#' || head[1] != '!') return line;
+    line.script = true;
+
+    const char* const last = head + sizeof head - 1;
+    const auto nonSpace = [](const char* from, const char* to) -> const char* {
+        for (; from <= to; ++from) {
+            if (!SpaceOrTab(*from)) return from;
+        }
+        return nullptr;
+    };
+    const auto terminator = [](const char* from, const char* to) -> const char* {
+        for (; from <= to; ++from) {
+            if (SpaceOrTab(*from) || *from == '\0') return from;
+        }
+        return nullptr;
+    };
+    const char* end = nullptr;
+    for (const char* c = head; c <= last && *c != '\0'; ++c) {
+        if (*c == '\n') {
+            end = c;
+            break;
+        }
+    }
+    if (end == nullptr) {
+        // No line end in the head: an interpreter's name that runs to its end may be cut short.
+        const char* first = nonSpace(head + 2, last);
+        if (first == nullptr || terminator(first, last) == nullptr) return line;
+        end = last;
+    }
+    while (SpaceOrTab(end[-1])) --end;
+    const char* name = nonSpace(head + 2, end);
+    if (name == nullptr || name == end) return line;
+    const char* separator = terminator(name, end);
+    const char* argument =
+        separator != nullptr && *separator != '\0' ? nonSpace(separator, end) : nullptr;
+    const char* nameEnd =
+        argument != nullptr || (separator != nullptr && *separator == '\0') ? separator : end;
+    line.interpreter.assign(name, nameEnd);
+    if (argument != nullptr) {
+        const char* argumentEnd = argument;
+        while (argumentEnd < end && *argumentEnd != '\0') ++argumentEnd;
+        line.argument.assign(argument, argumentEnd);
+    }
+    line.runnable = true;
+    return line;
+}
+
 }  // namespace
 
-std::string ImportToolNotStartedText(ImportToolCheck check, std::string_view systemReason) {
+std::string ImportToolNotStartedText(ImportToolCheck check, std::string_view systemReason,
+                                     std::string_view interpreter) {
     const std::string refused = std::string(kImportToolName) + " was not started: ";
+    const bool ofInterpreter = !interpreter.empty();
+    const std::string subject =
+        ofInterpreter ? "the program that runs it, " + std::string(interpreter) + "," : "it";
     switch (check) {
     case ImportToolCheck::Ok:
         return std::string(kImportToolName) + " could not be started: " + PlainReason(systemReason) + ".";
     case ImportToolCheck::Missing:
-        return refused + "it is no longer in the course folder.";
+        return refused + (ofInterpreter ? subject + " was not found."
+                                        : "it is no longer in the course folder.");
     case ImportToolCheck::Link:
-        return refused + "it is a link, not a program file of its own.";
+        return refused +
+               (ofInterpreter
+                    ? subject + " is reached through a link that other users could have put there."
+                    : "it is a link, not a program file of its own.");
     case ImportToolCheck::HardLink:
-        return refused + "it is a file with more than one name (a hard link).";
+        return refused + subject + " is a file with more than one name (a hard link)" +
+               (ofInterpreter ? " in a folder other users can change." : ".");
     case ImportToolCheck::NotRegular:
-        return refused + "it is not a regular file.";
+        return refused + subject + " is not a regular file.";
     case ImportToolCheck::OthersMayWrite:
-        return refused + "it can be changed by other users.";
+        return refused + subject + " can be changed by other users.";
     case ImportToolCheck::OtherOwner:
-        return refused + "it belongs to another user.";
+        return refused + subject + " belongs to another user.";
     case ImportToolCheck::Outside:
         return refused + "it lies outside the course folder.";
     case ImportToolCheck::Unopenable:
         // The reason is about opening the file, not running it: the system's words as they are.
-        return refused + "it could not be opened to be checked (" +
+        return refused + subject + " could not be opened to be checked (" +
                std::string(systemReason.empty() ? "no reason given" : systemReason) + ").";
+    case ImportToolCheck::NotFullPath:
+        return refused + subject + " is not named by its full path.";
+    case ImportToolCheck::TooManyInterpreters:
+        return refused + subject + " is run by more programs in turn than the system allows.";
     }
     return refused + "it could not be checked.";
 }
 
 std::string StartImportTool(const Course& course, Launcher& launcher, std::string_view argument) {
-    const OpenedTool tool = OpenTool(course);
+    OpenedFiles opened;
+    const OpenedFile tool = OpenTool(course);
+    opened.Keep(tool.fd);
     if (tool.check != ImportToolCheck::Ok) {
-        if (tool.fd >= 0) ::close(tool.fd);
         return ImportToolNotStartedText(tool.check, tool.error != 0 ? SystemErrorText(tool.error) : "");
     }
-    const ProgramStart start = launcher.StartProgram(course.CourseFile(kImportToolName), std::string(argument),
-                                                     course.CoursePath, tool.fd);
-    ::close(tool.fd);
+    // The tool, and each interpreter that is a script in turn, is read for its "#!" line here,
+    // and the interpreter it names is checked, so the system never looks one up by name. A file
+    // that cannot be read cannot be known not to be a script, so it is not started.
+    std::vector<OpenedInterpreter> interpreters;
+    int current = tool.fd;
+    std::string currentName;  // "" for the tool itself
+    for (;;) {
+        const ScriptLine line = ReadScriptLine(current);
+        if (line.error != 0) {
+            return ImportToolNotStartedText(ImportToolCheck::Unopenable,
+                                            SystemErrorText(line.error), currentName);
+        }
+        if (!line.script) break;
+        // A "#!" line the system would not run either: its own answer, with nothing run.
+        if (!line.runnable)
+            return ImportToolNotStartedText(ImportToolCheck::Ok, "Exec format error");
+        if (interpreters.size() == kMaxInterpreters) {
+            return ImportToolNotStartedText(ImportToolCheck::TooManyInterpreters, {},
+                                            line.interpreter);
+        }
+        const OpenedFile interpreter = OpenInterpreter(line.interpreter);
+        opened.Keep(interpreter.fd);
+        if (interpreter.check != ImportToolCheck::Ok) {
+            return ImportToolNotStartedText(
+                interpreter.check, interpreter.error != 0 ? SystemErrorText(interpreter.error) : "",
+                line.interpreter);
+        }
+        interpreters.push_back(OpenedInterpreter{interpreter.fd, line.argument});
+        current = interpreter.fd;
+        currentName = line.interpreter;
+    }
+    const ProgramStart start =
+        launcher.StartProgram(course.CourseFile(kImportToolName), std::string(argument),
+                              course.CoursePath, tool.fd, interpreters);
     return start.Started ? std::string() : ImportToolNotStartedText(ImportToolCheck::Ok, start.Reason);
 }
 

@@ -8,6 +8,14 @@
 // or other write bit, which also covers write access granted by an access list). The checks are
 // made on the opened file, and that same file is what is started, so it cannot be swapped for
 // another between the check and the start.
+//
+// When the tool is a script, the program its "#!" line names runs with this user's rights just
+// as the tool does, so it passes the same checks, and so does the program that runs it in turn
+// when it is a script too. It must be named by its full path; a link on the way to it (such as
+// /bin/sh) is followed only where nobody but this user or root could have put it, in a folder
+// only they may change. Each interpreter is opened and checked like the tool, and the checked
+// file is what runs. A tool run through "/usr/bin/env name" has env checked; the program env
+// then finds on the search path is the user's own choice, as with any command the tool runs.
 
 #include <string>
 #include <string_view>
@@ -22,14 +30,16 @@ inline constexpr const char* kImportToolName = "Rostrafin.exe";
 // Why the tool may not be started, or Ok.
 enum class ImportToolCheck {
     Ok,
-    Missing,          // no entry of that name
-    Link,             // a symbolic link, even to a file inside the course
-    HardLink,         // a file with more than one name
-    NotRegular,       // a folder, pipe, device or socket
-    OthersMayWrite,   // the group or others may change it
-    OtherOwner,       // it belongs to another user (not root)
-    Outside,          // its folder lies outside the course folder
-    Unopenable,       // it could not be opened to be checked
+    Missing,              // no entry of that name
+    Link,                 // a symbolic link, even to a file inside the course
+    HardLink,             // a file with more than one name
+    NotRegular,           // a folder, pipe, device or socket
+    OthersMayWrite,       // the group or others may change it
+    OtherOwner,           // it belongs to another user (not root)
+    Outside,              // its folder lies outside the course folder
+    Unopenable,           // it could not be opened to be checked
+    NotFullPath,          // an interpreter named without its full path
+    TooManyInterpreters,  // scripts run by scripts deeper than the system goes
 };
 
 // Starts the course's import tool with its one argument ("upload" or "download"), in the course
@@ -38,7 +48,9 @@ enum class ImportToolCheck {
 std::string StartImportTool(const Course& course, Launcher& launcher, std::string_view argument);
 
 // The line for a tool that was refused (check is not Ok), or that the system could not start
-// (systemReason, the system's own words).
-std::string ImportToolNotStartedText(ImportToolCheck check, std::string_view systemReason = {});
+// (systemReason, the system's own words). When interpreter is given, the refusal is about that
+// program, which runs the tool, as its "#!" line names it.
+std::string ImportToolNotStartedText(ImportToolCheck check, std::string_view systemReason = {},
+                                     std::string_view interpreter = {});
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -13,6 +14,14 @@ struct ProgramStart {
     std::string Reason;
 };
 
+// The program that runs a script, as the script's "#!" line names it: an open descriptor of
+// the checked interpreter file, and the one argument the line may give before the script's name
+// ("" when it gives none).
+struct OpenedInterpreter {
+    int Descriptor = -1;
+    std::string Argument;
+};
+
 class Launcher {
 public:
     virtual ~Launcher() = default;
@@ -21,9 +30,17 @@ public:
     // folder when empty), without waiting for it. When openedProgram is an open descriptor of
     // the program file, that very file is run and program only names it: a file checked
     // through the descriptor cannot be swapped for another before it starts.
-    virtual ProgramStart StartProgram(const std::filesystem::path& program, const std::string& argument,
+    //
+    // When that file is a script, interpreters holds the program its "#!" line names, then the
+    // program that runs that one when it is a script too, and so on. The last of them is run
+    // through its descriptor, given each script before it as the system would, so no
+    // interpreter is looked up by its name again once it was checked. A script in the chain
+    // that this user may not run is not started, with the system's reason.
+    virtual ProgramStart StartProgram(const std::filesystem::path& program,
+                                      const std::string& argument,
                                       const std::filesystem::path& workingDirectory = {},
-                                      int openedProgram = -1) = 0;
+                                      int openedProgram = -1,
+                                      const std::vector<OpenedInterpreter>& interpreters = {}) = 0;
 };
 
 }  // namespace velmora

@@ -11,7 +11,8 @@ public:
     void OpenInBrowser(const std::filesystem::path& page) override;
     ProgramStart StartProgram(const std::filesystem::path& program, const std::string& argument,
                               const std::filesystem::path& workingDirectory = {},
-                              int openedProgram = -1) override;
+                              int openedProgram = -1,
+                              const std::vector<OpenedInterpreter>& interpreters = {}) override;
 };
 
 }  // namespace velmora

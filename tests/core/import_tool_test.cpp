@@ -1,8 +1,6 @@
 // The import tool Rostrafin.exe in a course folder others may write to: started only when it is
 // a file of its own that only this user (or root) can change; otherwise, or when the system
 // cannot start it, the box after the upload says why in one line.
-#include "core/ImportTool.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +10,9 @@
 #include <string>
 
 #include "cms/CourseSystemFrame.h"
+#include "core/ImportTool.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/SystemConditions.h"
 #include "tests/support/UiFakes.h"
 
 namespace velmora {
@@ -98,6 +98,229 @@ TEST(ImportTool, OwnedByAnotherUserIsNotStarted) {
     ASSERT_EQ(::chown((t.dir.path() / "Rostrafin.exe").c_str(), 0, 0), 0);
     EXPECT_EQ(StartImportTool(t.course, launcher, "download"), "");
     EXPECT_EQ(launcher.programs.size(), 1u);
+}
+
+// A tool that is a script: the program its "#!" line names runs as this user too, so it passes
+// the tool's checks, and the file checked is the one handed over to run it. Links are followed
+// only where nobody else may have put them.
+TEST(ImportTool, TheProgramThatRunsAScriptToolIsCheckedLikeTheTool) {
+    using Chain = std::vector<std::pair<std::string, std::string>>;  // interpreter, its argument
+    struct Case {
+        const char* how;
+        std::function<std::string(TestCourse&)> plant;  // makes the files; gives the "#!" line
+        std::string line;  // "" when the tool is started; @ stands for the course folder
+        Chain chain;       // when started: the interpreters handed over, in turn (@ as above)
+    };
+    const auto helper = [](TestCourse& t, const std::string& name, mode_t mode,
+                           const std::string& text = "a program\n") {
+        t.WriteFile(name, text);
+        EXPECT_EQ(::chmod((t.dir.path() / name).c_str(), mode), 0);
+        return (t.dir.path() / name).string();
+    };
+    const auto shared = [](TestCourse& t) {
+        fs::create_directories(t.dir.path() / "shared");
+        EXPECT_EQ(::chmod((t.dir.path() / "shared").c_str(), 0777), 0);
+        return t.dir.path() / "shared";
+    };
+    const auto refused = [](const std::string& why) {
+        return "Rostrafin.exe was not started: the program that runs it, " + why;
+    };
+    const Case cases[] = {
+        {"helper only we may change",
+         [&](TestCourse& t) { return helper(t, "bin/helper", 0755); },
+         "",
+         {{"@/bin/helper", ""}}},
+        {"helper the group may change",
+         [&](TestCourse& t) { return helper(t, "bin/helper", 0775); },
+         refused("@/bin/helper, can be changed by other users."),
+         {}},
+        {"helper anyone may change",
+         [&](TestCourse& t) { return helper(t, "bin/helper", 0757); },
+         refused("@/bin/helper, can be changed by other users."),
+         {}},
+        {"its one argument, spaces around it dropped",
+         [&](TestCourse& t) { return " \t" + helper(t, "bin/helper", 0700) + "  -x  y \t"; },
+         "",
+         {{"@/bin/helper", "-x  y"}}},
+        {"the system's shell through its links",
+         [](TestCourse&) { return std::string("/bin/sh"); },
+         "",
+         {{fs::canonical("/bin/sh").string(), ""}}},
+        {"env, which then looks the name up",
+         [](TestCourse&) { return std::string("/usr/bin/env sh"); },
+         "",
+         {{"/usr/bin/env", "sh"}}},
+        {"a link in a folder only we may change",
+         [&](TestCourse& t) {
+             helper(t, "bin/real", 0755);
+             fs::create_symlink("real", t.dir.path() / "bin" / "helper");
+             return (t.dir.path() / "bin" / "helper").string();
+         },
+         "",
+         {{"@/bin/real", ""}}},
+        {"a link in a folder others may change",
+         [&](TestCourse& t) {
+             fs::create_symlink(helper(t, "bin/real", 0755), shared(t) / "helper");
+             return (shared(t) / "helper").string();
+         },
+         refused(
+             "@/shared/helper, is reached through a link that other users could have put there."),
+         {}},
+        {"a folder on the way that is a link others could have left",
+         [&](TestCourse& t) {
+             helper(t, "bin/helper", 0755);
+             fs::create_directory_symlink(t.dir.path() / "bin", shared(t) / "tools");
+             return (shared(t) / "tools" / "helper").string();
+         },
+         refused("@/shared/tools/helper, is reached through a link that other users could have put "
+                 "there."),
+         {}},
+        {"a second name in a folder only we may change",
+         [&](TestCourse& t) {
+             fs::create_hard_link(helper(t, "bin/real", 0755), t.dir.path() / "bin" / "helper");
+             return (t.dir.path() / "bin" / "helper").string();
+         },
+         "",
+         {{"@/bin/real", ""}}},
+        {"a second name in a folder others may change",
+         [&](TestCourse& t) {
+             fs::create_hard_link(helper(t, "bin/real", 0755), shared(t) / "helper");
+             return (shared(t) / "helper").string();
+         },
+         refused("@/shared/helper, is a file with more than one name (a hard link) in a folder "
+                 "other users "
+                 "can change."),
+         {}},
+        {"a name without its folder, as the course folder would resolve it",
+         [&](TestCourse& t) {
+             helper(t, "bin/helper", 0755);
+             return std::string("bin/helper");
+         },
+         refused("bin/helper, is not named by its full path."),
+         {}},
+        {"no such program",
+         [](TestCourse& t) { return (t.dir.path() / "bin" / "gone").string(); },
+         refused("@/bin/gone, was not found."),
+         {}},
+        {"a folder",
+         [&](TestCourse& t) {
+             fs::create_directories(t.dir.path() / "bin");
+             return (t.dir.path() / "bin").string();
+         },
+         refused("@/bin, is not a regular file."),
+         {}},
+        {"a script whose own interpreter the group may change",
+         [&](TestCourse& t) {
+             return helper(t, "bin/helper", 0755, "#!" + helper(t, "bin/inner", 0775) + " -s\n");
+         },
+         refused("@/bin/inner, can be changed by other users."),
+         {}},
+        {"a script whose own interpreter is sound",
+         [&](TestCourse& t) {
+             return helper(t, "bin/helper", 0755, "#!" + helper(t, "bin/inner", 0755) + " -s\n");
+         },
+         "",
+         {{"@/bin/helper", ""}, {"@/bin/inner", "-s"}}},
+        {"scripts running scripts deeper than the system goes",
+         [&](TestCourse& t) {
+             std::string next = "/bin/sh";
+             for (int i = 0; i < 4; ++i)
+                 next = helper(t, "bin/s" + std::to_string(i), 0755, "#!" + next + "\n");
+             return next;
+         },
+         refused("/bin/sh, is run by more programs in turn than the system allows."),
+         {}},
+        {"a \"#!\" line that names nothing",
+         [](TestCourse&) { return std::string(" \t "); },
+         "Rostrafin.exe could not be started: it is not a program that can run on this computer "
+         "(Exec "
+         "format error).",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TestCourse t;
+        const auto inCourse = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, t.dir.path().string());
+            return text;
+        };
+        const std::string interpreter = c.plant(t);
+        PlantTool(t, "Rostrafin.exe", 0755);
+        t.WriteFile("Rostrafin.exe", "#!" + interpreter + "\necho \"$1\" > started.txt\n");
+        FakeLauncher launcher;
+        EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), inCourse(c.line));
+        if (c.line.empty()) {
+            ASSERT_EQ(launcher.programs.size(), 1u);
+            EXPECT_TRUE(launcher.ranOpenedFile[0]);
+            ASSERT_EQ(launcher.interpreters[0].size(), c.chain.size());
+            for (std::size_t i = 0; i < c.chain.size(); ++i) {
+                EXPECT_TRUE(launcher.interpreters[0][i].Is(inCourse(c.chain[i].first)))
+                    << c.chain[i].first;
+                EXPECT_EQ(launcher.interpreters[0][i].argument, c.chain[i].second);
+            }
+        } else {
+            EXPECT_TRUE(launcher.programs.empty());
+        }
+    }
+}
+
+// A long "#!" line is taken as far as the system reads it: an interpreter's name cut short is
+// refused, an argument cut short is kept as far as it was read.
+TEST(ImportTool, ALongScriptLineIsReadAsFarAsTheSystemReadsIt) {
+    TestCourse t;
+    t.WriteFile("bin/helper", "a program\n");
+    ASSERT_EQ(::chmod((t.dir.path() / "bin" / "helper").c_str(), 0755), 0);
+    const std::string helper = (t.dir.path() / "bin" / "helper").string();
+    const std::string longName = "/" + std::string(300, 'x');
+
+    PlantTool(t, "Rostrafin.exe", 0755);
+    t.WriteFile("Rostrafin.exe", "#!" + longName + "\n");
+    FakeLauncher launcher;
+    EXPECT_EQ(
+        StartImportTool(t.course, launcher, "upload"),
+        "Rostrafin.exe could not be started: it is not a program that can run on this computer "
+        "(Exec format error).");
+    EXPECT_TRUE(launcher.programs.empty());
+
+    t.WriteFile("Rostrafin.exe", "#!" + helper + " " + std::string(300, 'a') + "\n");
+    EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), "");
+    ASSERT_EQ(launcher.interpreters.size(), 1u);
+    ASSERT_EQ(launcher.interpreters[0].size(), 1u);
+    EXPECT_EQ(launcher.interpreters[0][0].argument, std::string(255 - 3 - helper.size(), 'a'));
+}
+
+// Another user's interpreter is refused; so is a tool that may be run but not read, whose "#!"
+// line cannot be checked although the system would still run the interpreter it names.
+TEST(ImportTool, AnInterpreterOfAnotherUserOrAToolThatCannotBeReadIsNotStarted) {
+    if (!test::IsRoot()) GTEST_SKIP() << "needs root to give files another owner";
+    TestCourse t;
+    t.WriteFile("bin/helper", "#!/bin/sh\n");
+    const fs::path helper = t.dir.path() / "bin" / "helper";
+    ASSERT_EQ(::chmod(helper.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(helper.c_str(), 65534, 65534), 0);
+    PlantTool(t, "Rostrafin.exe", 0755);
+    t.WriteFile("Rostrafin.exe", "#!" + helper.string() + "\n");
+    FakeLauncher launcher;
+    EXPECT_EQ(StartImportTool(t.course, launcher, "upload"),
+              "Rostrafin.exe was not started: the program that runs it, " + helper.string() +
+                  ", belongs to another user.");
+    EXPECT_TRUE(launcher.programs.empty());
+
+    // The instructor (here nobody) may run the tool but not read it.
+    ASSERT_EQ(::chown(t.dir.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((t.dir.path() / "Rostrafin.exe").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((t.dir.path() / "Rostrafin.exe").c_str(), 0111), 0);
+    ASSERT_EQ(::chmod(helper.c_str(), 0777), 0);
+    const int result = test::AsNobody([&] {
+        FakeLauncher asNobody;
+        const std::string line = StartImportTool(t.course, asNobody, "upload");
+        const bool refused = line ==
+                             "Rostrafin.exe was not started: it could not be opened to be checked "
+                             "(Permission denied).";
+        return refused && asNobody.programs.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 // The box after an upload keeps its text and adds the one line; a tool the system could not

@@ -146,10 +146,13 @@ TEST(MainWindowHelp, EmptyCourseCannotOpenTheOverlay) {
     EXPECT_TRUE(w.Find<QWidget>("PicHelp")->isHidden());
 }
 
-// True when some pixel of the area is much darker than the overlay's light background: text.
+// True when some pixel of the area (in the widget's coordinates; a screen with more pixels to the
+// inch grabs more of them for each) is much darker than the overlay's light background: text.
 bool HasInk(const QImage& image, const QRect& area) {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
             if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128) return true;
     return false;
 }

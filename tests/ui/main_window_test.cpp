@@ -458,8 +458,20 @@ TEST(MainWindowLayouts, LongSessionHeadersShowWhole) {
             QLabel* label = w.Label(Name("lblSession", header));
             EXPECT_EQ(CaptionProblem(*label), "") << header;
         }
-        // A header wraps onto its second line before its font gets smaller.
-        EXPECT_EQ(w.Label("lblSession_0")->font().pointSizeF(), w.window->font().pointSizeF());
+        // A header wraps onto its second line before its font gets smaller: it keeps the full
+        // size whenever its text shows whole on two lines at that size in the font at hand.
+        QLabel* wrapped = w.Label("lblSession_0");
+        const QFont fitted = wrapped->font();
+        QFont full = fitted;
+        full.setPointSizeF(w.window->font().pointSizeF());
+        wrapped->setFont(full);
+        const std::string atFullSize = CaptionProblem(*wrapped);
+        wrapped->setFont(fitted);
+        if (atFullSize.empty()) {
+            EXPECT_EQ(fitted.pointSizeF(), full.pointSizeF());
+        } else {
+            EXPECT_LT(fitted.pointSizeF(), full.pointSizeF()) << atFullSize;
+        }
         for (int header : {7, 14}) {
             const QFont font = w.Label(Name("lblSession", header))->font();
             EXPECT_TRUE(font.bold()) << header;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -13,9 +16,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <clocale>
 
 #include "core/ImportTool.h"
 #include "platform/qt/QtCursorControl.h"
@@ -162,50 +163,123 @@ TEST(QtLauncher, ArgumentReachesTheProgramAsOneWord) {
     EXPECT_FALSE(fs::exists("injected"));
 }
 
+// Swaps one file for another between the check and the start, as a co-user might, then starts
+// for real; counts the starts asked for.
+class SwappingLauncher : public Launcher {
+public:
+    SwappingLauncher(fs::path swapIn, fs::path replaced)
+        : swapIn_(std::move(swapIn)), replaced_(std::move(replaced)) {}
+    void OpenInBrowser(const fs::path&) override {}
+    ProgramStart StartProgram(const fs::path& program, const std::string& argument,
+                              const fs::path& folder, int opened,
+                              const std::vector<OpenedInterpreter>& interpreters) override {
+        ++starts;
+        if (!swapIn_.empty()) fs::rename(swapIn_, replaced_);
+        return real_.StartProgram(program, argument, folder, opened, interpreters);
+    }
+    int starts = 0;
+
+private:
+    fs::path swapIn_;
+    fs::path replaced_;
+    QtLauncher real_;
+};
+
+void PlantProgram(const fs::path& path, const std::string& text, mode_t mode = 0755) {
+    test::WriteBytes(path, text);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// What the started program wrote to the file, once it has written a whole line.
+std::string WrittenLine(const fs::path& file) {
+    const auto written = [&] {
+        std::error_code ec;
+        return fs::exists(file, ec) ? test::ReadBytes(file) : std::string();
+    };
+    for (int i = 0; i < 400 && written().find('\n') == std::string::npos; ++i) QThread::msleep(25);
+    return written();
+}
+
 // The import tool started for real: the file that was checked is the file that runs, with its
 // one argument, in the course folder; a file the system cannot run is told with its reason.
 TEST(QtLauncher, ImportToolRunsAsCheckedOrSaysWhyNot) {
-    // Swaps the tool for another program between the check and the start, as a co-user might.
-    class SwappingLauncher : public Launcher {
-    public:
-        explicit SwappingLauncher(fs::path swapIn) : swapIn_(std::move(swapIn)) {}
-        void OpenInBrowser(const fs::path&) override {}
-        ProgramStart StartProgram(const fs::path& program, const std::string& argument, const fs::path& folder,
-                                  int opened) override {
-            fs::rename(swapIn_, program);
-            return real_.StartProgram(program, argument, folder, opened);
-        }
-
-    private:
-        fs::path swapIn_;
-        QtLauncher real_;
-    };
-
     test::TestCourse t;
     const fs::path tool = t.dir.path() / "Rostrafin.exe";
-    const auto plant = [](const fs::path& path, const std::string& text) {
-        test::WriteBytes(path, text);
-        ::chmod(path.c_str(), 0755);
-    };
-    plant(tool, "#!/bin/sh\necho \"tool $1\" > \"$(pwd)/started.txt\"\n");
-    plant(t.dir.path() / "swapped", "#!/bin/sh\necho \"swapped $1\" > \"$(pwd)/started.txt\"\n");
+    PlantProgram(tool, "#!/bin/sh\necho \"tool $1\" > \"$(pwd)/started.txt\"\n");
+    PlantProgram(t.dir.path() / "swapped",
+                 "#!/bin/sh\necho \"swapped $1\" > \"$(pwd)/started.txt\"\n");
 
-    SwappingLauncher launcher(t.dir.path() / "swapped");
+    SwappingLauncher launcher(t.dir.path() / "swapped", tool);
     EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), "");
-    const fs::path started = t.dir.path() / "started.txt";
-    const auto written = [&] {
-        std::error_code ec;
-        return fs::exists(started, ec) ? test::ReadBytes(started) : std::string();
-    };
-    for (int i = 0; i < 400 && written().find('\n') == std::string::npos; ++i) QThread::msleep(25);
-    EXPECT_EQ(written(), "tool upload\n");
+    EXPECT_EQ(WrittenLine(t.dir.path() / "started.txt"), "tool upload\n");
 
     // A program for another system (here a Windows program's first bytes).
-    plant(tool, std::string("MZ\x90\0\3\0\0\0", 8));
+    PlantProgram(tool, std::string("MZ\x90\0\3\0\0\0", 8));
     QtLauncher real;
     EXPECT_EQ(StartImportTool(t.course, real, "upload"),
               "Rostrafin.exe could not be started: it is not a program that can run on this computer "
               "(Exec format error).");
+}
+
+// A tool that is a script runs through the interpreter that was checked, even when that is
+// swapped between the check and the start; an interpreter others may change never runs.
+TEST(QtLauncher, AScriptToolRunsThroughItsCheckedInterpreterOrNotAtAll) {
+    test::TestCourse t;
+    const fs::path tool = t.dir.path() / "Rostrafin.exe";
+    const fs::path helper = t.dir.path() / "bin" / "helper";
+    const fs::path started = t.dir.path() / "started.txt";
+    // The helper is itself a script: it is handed the tool's descriptor and the tool's argument.
+    const std::string helperText =
+        "#!/bin/sh\necho \"helper $2: $(sed -n 2p \"$1\")\" > \"$(pwd)/started.txt\"\n";
+    PlantProgram(tool, "#!" + helper.string() + "\nthe tool\n");
+
+    PlantProgram(helper, helperText, 0775);
+    SwappingLauncher counting({}, {});
+    EXPECT_EQ(StartImportTool(t.course, counting, "upload"),
+              "Rostrafin.exe was not started: the program that runs it, " + helper.string() +
+                  ", can be changed by other users.");
+    EXPECT_EQ(counting.starts, 0);  // no process was started, so the helper cannot have run
+    EXPECT_FALSE(fs::exists(started));
+
+    ASSERT_EQ(::chmod(helper.c_str(), 0755), 0);
+    fs::remove(started);
+    PlantProgram(t.dir.path() / "bin" / "swapped",
+                 "#!/bin/sh\necho swapped > \"$(pwd)/started.txt\"\n");
+    SwappingLauncher swapping(t.dir.path() / "bin" / "swapped", helper);
+    EXPECT_EQ(StartImportTool(t.course, swapping, "upload"), "");
+    EXPECT_EQ(WrittenLine(started), "helper upload: the tool\n");
+
+    // env is run from its descriptor and finds the named program on the search path itself.
+    fs::remove(started);
+    PlantProgram(tool, "#!/usr/bin/env sh\necho \"tool $1\" > \"$(pwd)/started.txt\"\n");
+    QtLauncher real;
+    EXPECT_EQ(StartImportTool(t.course, real, "download"), "");
+    EXPECT_EQ(WrittenLine(started), "tool download\n");
+
+    // A script the user may not run is not run through its interpreter either.
+    ::chmod(tool.c_str(), 0644);
+    EXPECT_EQ(StartImportTool(t.course, real, "upload"),
+              "Rostrafin.exe could not be started: this user may not run it (Permission denied).");
+}
+
+// The reason a program did not start is the system's English words also where the user's language
+// is another (the toolkit sets the user's locale at start), so the box puts it in plain words.
+TEST(QtLauncher, SaysWhyInEnglishWhateverTheUsersLanguage) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale here";
+    TempDir dir;
+    const fs::path windowsProgram = dir.path() / "tool.exe";
+    PlantProgram(windowsProgram, std::string("MZ\x90\0\3\0\0\0", 8));
+    const int closed = ::dup(0);
+    ::close(closed);
+    QtLauncher launcher;
+    const ProgramStart notRunnable = launcher.StartProgram(windowsProgram, "upload");
+    const ProgramStart notOpen = launcher.StartProgram(windowsProgram, "upload", {}, closed);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_FALSE(notRunnable.Started);
+    EXPECT_EQ(notRunnable.Reason, "Exec format error");
+    EXPECT_FALSE(notOpen.Started);
+    EXPECT_EQ(notOpen.Reason, "Bad file descriptor");
 }
 
 // ---- message boxes ----

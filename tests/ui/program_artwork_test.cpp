@@ -20,8 +20,9 @@ TEST(ProgramArtwork, IconsAreDrawnAtSmallAndLargeSizes) {
         ASSERT_FALSE(icon.isNull());
         for (int size : {16, 32, 256}) {
             SCOPED_TRACE(size);
+            // The size on the screen; a screen with more pixels to the inch draws it with more.
             const QPixmap pixmap = icon.pixmap(size, size);
-            EXPECT_EQ(pixmap.size(), QSize(size, size));
+            EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(size, size));
             EXPECT_TRUE(HasVisiblePixels(pixmap.toImage()));
         }
     }

@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -174,7 +177,13 @@ TEST(ReportSummary, AFolderNameLongerThanALineShowsWhole) {
     whole.setPlainText(folder->text());
     whole.setTextWidth(folder->contentsRect().width());
     EXPECT_LE(whole.idealWidth(), folder->contentsRect().width());
-    EXPECT_LE(whole.size().height(), folder->contentsRect().height());
+    // The lines it wraps into stand one line pitch apart, and the last one's letters, down to
+    // their descent, end inside the label (the document's own height rounds each line up to a
+    // whole pixel, more than a font with fractional metrics takes).
+    const QFontMetricsF fm(folder->font());
+    const int lines = whole.firstBlock().layout()->lineCount();
+    EXPECT_GT(lines, 1);
+    EXPECT_LE((lines - 1) * fm.lineSpacing() + fm.ascent() + fm.descent(), folder->contentsRect().height());
     EXPECT_TRUE(window.rect().contains(folder->geometry()));
 
     // And the label draws all of it: as much ink as the whole text wrapped the same way (a name

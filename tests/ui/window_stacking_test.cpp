@@ -3,15 +3,19 @@
 // centred on them; the multiple-remote warning shows its table in a fixed-pitch font. (The real
 // stacking under a window manager is checked by tests/x11/window_stacking_x11_test.cpp.)
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextBlock>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <map>
+#include <vector>
 
 #include "core/ui/ProgressBarForm.h"
 #include "gradebook/ui/EditSessionDialog.h"
@@ -86,7 +90,18 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     EXPECT_EQ(s.stacking.OwnerForModal(), nullptr);
 }
 
+// The table's columns line up as the box shows them, in whatever font the system gives for
+// monospace text: the test looks at where each column starts on the screen and at the advance of
+// each character, not at whether the font calls itself fixed pitch (Noto Sans Mono does not).
+// Run again under a fontconfig file of its own that names the monospace font it wants
+// (VELMORA_TEST_MONOSPACE), it checks that font, and skips where it is not installed.
 TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableAligned) {
+    const QString wanted = qEnvironmentVariable("VELMORA_TEST_MONOSPACE");
+    const QString monospace = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    if (!wanted.isEmpty() && monospace != wanted) {
+        GTEST_SKIP() << wanted.toStdString() << " is not installed; the system's monospace font is "
+                     << monospace.toStdString();
+    }
     WindowStacking stacking;
     ProgressBarForm progress;
     progress.Show();
@@ -107,6 +122,7 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
     QStringList lines;
     QFont font;
     bool tableWhole = false;
+    std::map<int, std::vector<int>> columnStarts;  // column -> where it starts on each line
     WhenModalShows<QWidget>([&](QWidget* modal) {
         parent = modal->parentWidget();
         apart = CentresApart(modal, progress.Window());
@@ -118,6 +134,14 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
         text = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
         // Every line is shown whole, without scrolling sideways.
         tableWhole = view->horizontalScrollBar()->maximum() == 0 && view->geometry().right() < modal->width();
+        for (int line = 0; line < view->document()->blockCount(); ++line) {
+            const QTextBlock block = view->document()->findBlockByNumber(line);
+            for (int column : {10, 30, 59}) {
+                QTextCursor at(block);
+                at.setPosition(block.position() + column);
+                columnStarts[column].push_back(view->cursorRect(at).left());
+            }
+        }
     });
     EXPECT_EQ(boxes.ShowWithTable("Warning! The student(s) below ...\r\n\r\n", table,
                                   "Warning - Multiple clickers Registered with one Student", MsgButtons::Ok,
@@ -134,13 +158,24 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[2], QStringLiteral("2         WWWWWWWWWWWW        #MMMMMMMM                    Midterm Review1,01/10/2024"));
     EXPECT_TRUE(tableWhole);
-    // Columns line up: each column starts at the same distance from the left on every line.
-    EXPECT_TRUE(QFontInfo(font).fixedPitch());
-    const QFontMetrics fm(font);
-    for (int column : {10, 30, 59}) {
+    if (!wanted.isEmpty()) EXPECT_EQ(QFontInfo(font).family(), wanted);
+    // Columns line up: each column starts at the same place on every line of the box, to the
+    // right of the column before it.
+    int before = -1;
+    for (const auto& [column, starts] : columnStarts) {
         SCOPED_TRACE(column);
-        EXPECT_EQ(fm.horizontalAdvance(lines[1].left(column)), fm.horizontalAdvance(lines[0].left(column)));
-        EXPECT_EQ(fm.horizontalAdvance(lines[2].left(column)), fm.horizontalAdvance(lines[0].left(column)));
+        ASSERT_EQ(starts.size(), 3u);
+        EXPECT_EQ(starts[1], starts[0]);
+        EXPECT_EQ(starts[2], starts[0]);
+        EXPECT_GT(starts[0], before);
+        before = starts[0];
+    }
+    // And so would any other rows: every character of the table takes the same width.
+    const QFontMetricsF fm(font);
+    const qreal space = fm.horizontalAdvance(QLatin1Char(' '));
+    EXPECT_GT(space, 0);
+    for (const QString& line : lines) {
+        for (const QChar c : line) EXPECT_EQ(fm.horizontalAdvance(c), space) << QString(c).toStdString();
     }
 }
 
