@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace velmora {
 
@@ -18,11 +19,14 @@ constexpr const char* kAlignmentProperty = "velmoraFittedAlignment";
 // it was (paging through the students) measures nothing.
 constexpr const char* kLastFitProperty = "velmoraLastFit";
 
-// A caption is made smaller in quarter points, never below 60 % of its full size nor below
-// 6 points: smaller text would no longer be read comfortably.
+// A caption is made smaller in quarter points, never below the size at which its lower-case
+// letters still stand four pixels high on the screen: with fewer rows the strokes of a, e and s
+// run together. The floor is set by the letters, not by a point size: fonts of the same point
+// size draw letters of much the same height but set their lines further apart or closer (one
+// common sans font's lines stand a sixth further apart than another's), and a point size that
+// lets three lines fit a header in one font cuts the last line in the other.
 constexpr double kStepPoints = 0.25;
-constexpr double kSmallestShare = 0.6;
-constexpr double kSmallestPoints = 6.0;
+constexpr int kLegibleXHeightPixels = 4;
 
 // What QLabel itself keeps free inside its contents: the margin on every side and, for a framed
 // label without an indent of its own, half an "x" on each side its text is aligned to.
@@ -71,6 +75,25 @@ bool FitsAtEveryScale(ScaledDevices& at, const QFont& font, const QString& text,
     return true;
 }
 
+// Whether the font's lower-case letters, at this point size, are still drawn legibly on the
+// screen (the screen draws their height in whole pixels).
+bool LegibleAt(QFont font, double size, const QPaintDevice& screen) {
+    font.setPointSizeF(size);
+    return qRound(QFontMetricsF(font, &screen).xHeight()) >= kLegibleXHeightPixels;
+}
+
+// Steps of kStepPoints below full size down to the smallest legible size (0 when even the full
+// size is not legible: a caption is never made smaller than that).
+int LegibleSteps(const QFont& font, double full, const QPaintDevice& screen) {
+    int legible = 0;                                                 // known legible
+    int tooSmall = static_cast<int>(std::ceil(full / kStepPoints));  // size 0 and below
+    while (tooSmall - legible > 1) {
+        const int middle = (legible + tooSmall) / 2;
+        (LegibleAt(font, full - middle * kStepPoints, screen) ? legible : tooSmall) = middle;
+    }
+    return legible;
+}
+
 }  // namespace
 
 void MarkFittedCaption(QLabel& label, const QFont& font, int maxLines) {
@@ -102,14 +125,13 @@ bool FitCaption(QLabel& label) {
         return FitsAtEveryScale(devices, font, text, RoomFor(label, font).size(), maxLines);
     };
 
-    // Most captions fit at full size. Otherwise the sizes from full down to the smallest, in
-    // quarter points, are searched by halving for the largest that fits.
+    // Most captions fit at full size. Otherwise the sizes from full down to the smallest legible,
+    // in quarter points, are searched by halving for the largest that fits.
     bool fits = fitsAt(full);
     double size = full;
     if (!fits && full > 0) {
-        const double smallest = std::min(full, std::max(kSmallestPoints, full * kSmallestShare));
         int tooLarge = 0;  // steps below full size
-        int largestFitting = static_cast<int>((full - smallest) / kStepPoints);
+        int largestFitting = LegibleSteps(font, full, devices.devices[0]);
         fits = fitsAt(full - largestFitting * kStepPoints);
         if (fits) {
             while (largestFitting - tooLarge > 1) {

@@ -15,9 +15,10 @@ namespace velmora {
 void MarkFittedCaption(QLabel& label, const QFont& font, int maxLines);
 
 // Fits the caption of a marked label to its box (its full-size font when the caption fits, else
-// the largest smaller size that does, down to a floor); an unmarked label is left as it is.
-// Returns false when even the smallest size does not fit; the caption is then set at the top
-// left of its box, so that its beginning shows.
+// the largest smaller size that does, down to the smallest at which its letters can still be
+// read on the screen); an unmarked label is left as it is. Returns false when even the smallest
+// size does not fit; the caption is then set at the top left of its box, so that its beginning
+// shows.
 bool FitCaption(QLabel& label);
 
 }  // namespace velmora

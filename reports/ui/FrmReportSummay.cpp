@@ -84,23 +84,27 @@ protected:
 
 private:
     int Margins() const { return 2 * margin() + (width() - contentsRect().width()); }
-    // Lays the text out in lines of the given width; the height they take.
+    // Lays the text out in lines of the given width as a plain label lays out its own: each line
+    // on a whole pixel, the font's leading below the one before (a font may give a negative
+    // leading: its lines then stand closer than their letters reach). The height they take runs
+    // down to the last line's descent, which a count of lines times the line spacing falls short
+    // of in such a font.
     qreal LayOut(QTextLayout& layout, int lineWidth) const {
         layout.setText(text());
         layout.setFont(font());
         QTextOption option(Qt::AlignLeft);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
-        const QFontMetricsF fm(font());
-        qreal y = 0;
+        const qreal leading = QFontMetricsF(font()).leading();
+        qreal bottom = 0;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1, lineWidth));
-            line.setPosition(QPointF(0, y));
-            y += fm.lineSpacing();
+            line.setPosition(QPointF(0, line.lineNumber() == 0 ? 0 : qCeil(bottom + leading)));
+            bottom = line.y() + line.height();
         }
         layout.endLayout();
-        return y;
+        return bottom;
     }
 };
 

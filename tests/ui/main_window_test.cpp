@@ -20,6 +20,7 @@
 #include "core/Limits.h"
 #include "gradebook/ui/EditSessionDialog.h"
 #include "platform/qt/QtText.h"
+#include "tests/support/SansFonts.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace velmora::test {
@@ -434,7 +435,9 @@ TEST(MainWindowLayouts, CourseTitleShowsWhole) {
         QLabel* title = w.Label("lblSubject");
         EXPECT_EQ(w.Text("lblSubject"), QString::fromStdString(c.title.substr(0, c.shownLength)));
         EXPECT_EQ(CaptionProblem(*title), "");
-        if (c.fullSize) EXPECT_EQ(title->font().pointSizeF(), w.window->font().pointSizeF() * 1.35);
+        if (c.fullSize) {
+            EXPECT_EQ(title->font().pointSizeF(), w.window->font().pointSizeF() * 1.35);
+        }
     }
 }
 
@@ -495,29 +498,37 @@ TEST(MainWindowLayouts, HighDpiHeadersShowNamesAsLongAsTheRenameDialogTakes) {
         "Guest Lecture by Dr. Maximilian Wolfgang Oppenheimer-Smith",
         "Lab Safety Walkthrough / Equipment Check-Out / Group Forming",
     };
-    OpenWindow w;
-    for (int s = 0; s < 4; ++s)
-        w.tc.WriteFile("SessionData/L24011" + std::to_string(s + 1) + "1000.csv",
-                       OneQuestionSession(names[s].substr(0, kMaxSessionNameLength), {1, 0, 0, 0, 0},
-                                          {{"R1", "S1", 'A'}}));
-    w.Open(MainLayout::HighDpi);
-    for (int s = 0; s < 4; ++s) {
-        SCOPED_TRACE(names[s]);
-        QLabel* header = w.Label(Name("lblSession", s * 7));
-        EXPECT_EQ(header->text(), QString::fromStdString(names[s]));
-        EXPECT_EQ(CaptionProblem(*header, 3), "");
-        EXPECT_TRUE(header->alignment() & Qt::AlignVCenter);
-    }
+    // In the system's font and in each other common sans font installed here.
+    for (const QString& family : SansFamiliesHere()) {
+        SCOPED_TRACE(FamilyName(family));
+        ApplicationFontFamily font(family);
+        OpenWindow w;
+        for (int s = 0; s < 4; ++s)
+            w.tc.WriteFile("SessionData/L24011" + std::to_string(s + 1) + "1000.csv",
+                           OneQuestionSession(names[s].substr(0, kMaxSessionNameLength),
+                                              {1, 0, 0, 0, 0}, {{"R1", "S1", 'A'}}));
+        w.Open(MainLayout::HighDpi);
+        for (int s = 0; s < 4; ++s) {
+            SCOPED_TRACE(names[s]);
+            QLabel* header = w.Label(Name("lblSession", s * 7));
+            EXPECT_EQ(header->text(), QString::fromStdString(names[s]));
+            EXPECT_EQ(CaptionProblem(*header, 3), "");
+            EXPECT_TRUE(header->alignment() & Qt::AlignVCenter);
+            // Still readable: its lower-case letters are drawn at least four pixels high.
+            EXPECT_GE(qRound(QFontMetricsF(header->font(), header).xHeight()), 4);
+        }
 
-    // A name that fits nowhere (one long word) shows its beginning, never a middle cut from both
-    // ends.
-    const std::string word(kMaxSessionNameLength, 'W');
-    w.tc.WriteFile("SessionData/L2401111000.csv",  // the first session, renamed in its file
-                   OneQuestionSession(word, {1, 0, 0, 0, 0}, {{"R1", "S1", 'A'}}));
-    LoadSessionData(w.tc.course);
-    QLabel* header = w.Label(Name("lblSession", 0));
-    EXPECT_EQ(header->text(), QString::fromStdString(word));
-    EXPECT_EQ(header->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        // A name that fits nowhere (one long word) shows its beginning, never a middle cut from
+        // both ends.
+        const std::string word(kMaxSessionNameLength, 'W');
+        w.tc.WriteFile("SessionData/L2401111000.csv",  // the first session, renamed in its file
+                       OneQuestionSession(word, {1, 0, 0, 0, 0}, {{"R1", "S1", 'A'}}));
+        LoadSessionData(w.tc.course);
+        QLabel* header = w.Label(Name("lblSession", 0));
+        EXPECT_EQ(header->text(), QString::fromStdString(word));
+        EXPECT_EQ(header->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        EXPECT_GE(qRound(QFontMetricsF(header->font(), header).xHeight()), 4);
+    }
 }
 
 TEST(EditSessionDialog, TakesNamesUpToTheLongestAHeaderShows) {

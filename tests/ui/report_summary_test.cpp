@@ -16,6 +16,7 @@
 
 #include "reports/ui/FrmReportSummay.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/SansFonts.h"
 #include "tests/support/UiFakes.h"
 
 namespace velmora::test {
@@ -155,53 +156,64 @@ TEST(ReportSummary, EveryTextFitsItsBoxAtBothSizes) {
 }
 
 // A folder whose name alone is longer than a line: the text wraps inside the name, so all of it
-// shows (wrapped only between words, the name ran past the label's edge and was cut).
+// shows (wrapped only between words, the name ran past the label's edge and was cut); in the
+// system's font and in each other common sans font installed here.
 TEST(ReportSummary, AFolderNameLongerThanALineShowsWhole) {
-    SummaryWindow s;
-    s.folder = s.tc.dir.path() /
-               ("Coastal_Ecology_214_Fall_2024_Section_02_Tuesday_Thursday_Lecture_Hall_B_Instructor_Copy_"
-                "Final_Version_with_the_Lab_Groups_and_the_Teaching_Assistants_Notes_for_the_Spring_Review");
-    s.tc.course.CoursePath = s.folder;
-    FrmReportSummay window(s.tc.course, &s.launcher, &s.tc.cursor);
-    window.show();
-    window.layout()->activate();
-    QLabel* folder = window.lblFolder();
-    EXPECT_TRUE(folder->text().endsWith(QString::fromStdString(s.folder.string()) + QStringLiteral("'  Folder")));
+    for (const QString& family : SansFamiliesHere()) {
+        SCOPED_TRACE(FamilyName(family));
+        ApplicationFontFamily font(family);
+        SummaryWindow s;
+        s.folder =
+            s.tc.dir.path() / ("Coastal_Ecology_214_Fall_2024_Section_02_Tuesday_Thursday_"
+                               "Lecture_Hall_B_Instructor_Copy_Final_Version_with_the_Lab_"
+                               "Groups_and_the_Teaching_Assistants_Notes_for_the_Spring_Review");
+        s.tc.course.CoursePath = s.folder;
+        FrmReportSummay window(s.tc.course, &s.launcher, &s.tc.cursor);
+        window.show();
+        window.layout()->activate();
+        QLabel* folder = window.lblFolder();
+        EXPECT_TRUE(folder->text().endsWith(QString::fromStdString(s.folder.string()) +
+                                            QStringLiteral("'  Folder")));
 
-    QTextDocument whole;
-    whole.setDocumentMargin(0);
-    whole.setDefaultFont(folder->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    whole.setDefaultTextOption(option);
-    whole.setPlainText(folder->text());
-    whole.setTextWidth(folder->contentsRect().width());
-    EXPECT_LE(whole.idealWidth(), folder->contentsRect().width());
-    // The lines it wraps into stand one line pitch apart, and the last one's letters, down to
-    // their descent, end inside the label (the document's own height rounds each line up to a
-    // whole pixel, more than a font with fractional metrics takes).
-    const QFontMetricsF fm(folder->font());
-    const int lines = whole.firstBlock().layout()->lineCount();
-    EXPECT_GT(lines, 1);
-    EXPECT_LE((lines - 1) * fm.lineSpacing() + fm.ascent() + fm.descent(), folder->contentsRect().height());
-    EXPECT_TRUE(window.rect().contains(folder->geometry()));
+        QTextDocument whole;
+        whole.setDocumentMargin(0);
+        whole.setDefaultFont(folder->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        whole.setDefaultTextOption(option);
+        whole.setPlainText(folder->text());
+        whole.setTextWidth(folder->contentsRect().width());
+        EXPECT_LE(whole.idealWidth(), folder->contentsRect().width());
+        // The lines it wraps into stand at least one line pitch apart, and the last one's letters,
+        // down to their descent, end inside the label (the document's own height rounds each line
+        // up to a whole pixel, more than a font with fractional metrics takes; a font with a
+        // negative leading has lines closer than their letters reach, so a count of lines times
+        // the pitch falls short of the last line's descent).
+        const QFontMetricsF fm(folder->font());
+        const int lines = whole.firstBlock().layout()->lineCount();
+        EXPECT_GT(lines, 1);
+        EXPECT_LE((lines - 1) * fm.lineSpacing() + fm.ascent() + fm.descent(),
+                  folder->contentsRect().height());
+        EXPECT_TRUE(window.rect().contains(folder->geometry()));
 
-    // And the label draws all of it: as much ink as the whole text wrapped the same way (a name
-    // cut at the label's edge leaves part of its letters out).
-    const auto ink = [](const QImage& image) {
-        int dark = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-        return dark;
-    };
-    QImage expected(folder->contentsRect().size(), QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    {
-        QPainter painter(&expected);
-        whole.drawContents(&painter);
+        // And the label draws all of it: as much ink as the whole text wrapped the same way (a
+        // name cut at the label's edge leaves part of its letters out).
+        const auto ink = [](const QImage& image) {
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            return dark;
+        };
+        QImage expected(folder->contentsRect().size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            whole.drawContents(&painter);
+        }
+        const int drawn = ink(folder->grab(folder->contentsRect()).toImage());
+        EXPECT_GE(drawn, ink(expected) * 99 / 100);
     }
-    const int drawn = ink(folder->grab(folder->contentsRect()).toImage());
-    EXPECT_GE(drawn, ink(expected) * 99 / 100);
 }
 
 }  // namespace
