@@ -1,6 +1,5 @@
 #include "scoring/QuestionView.h"
 
-#include <cmath>
 #include <optional>
 
 #include "core/Gradebook.h"
@@ -93,8 +92,7 @@ std::string VotePercentText(int16_t votes, int16_t total) {
     return PlainNumber(RoundHalfEven(static_cast<double>(product) / total));
 }
 
-std::string TotalPerfPointsText(double maxPoints, ScoringLayout layout) {
-    if (layout == ScoringLayout::HighDpi) return PlainNumber(std::floor(maxPoints));
+std::string TotalPerfPointsText(double maxPoints) {
     return maxPoints > 0 ? FormatFixed2(maxPoints) : "0.00";
 }
 

@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-// The two layouts of the scoring dialog differ in a few shown values, not only in geometry.
+// The two layouts of the scoring dialog differ in geometry and in when a session without a
+// counted question loses its participation points (before or after the scoring).
 enum class ScoringLayout { Normal, HighDpi };
 
 // "Sep/15/2008" from L0809151030.csv: the month, day and year characters of the file name read as
@@ -24,9 +25,9 @@ std::string SessionTimeText(std::string_view fileName);
 std::string FractionText(double value);
 // Votes for one answer as a whole percentage of all answers (halves to even); "0" without answers.
 std::string VotePercentText(int16_t votes, int16_t total);
-// The session maximum: "0.00" or two decimals (halves away from zero); the 120-DPI layout shows
-// the whole number below it instead.
-std::string TotalPerfPointsText(double maxPoints, ScoringLayout layout);
+// The session maximum: "0.00" or two decimals (halves away from zero), in both layouts, so the
+// totals of a session with fractional points read the same whichever layout shows them.
+std::string TotalPerfPointsText(double maxPoints);
 // The total available: the numbers at the start of the two shown texts, added, with two decimals.
 std::string TotalPointsText(std::string_view perfPointsText, std::string_view awardedText);
 // What the cap box keeps when the session has no cap: its text when that is a number of at least

@@ -163,7 +163,7 @@ QuestionView ScoringSession::Refresh(ScoringLayout layout) {
     v.NonDeletedCount = PlainNumber(graded);
     v.Capped = s.PerfMaxPoints >= 0;
     if (v.Capped) v.CapText = FractionText(s.PerfMaxPoints);
-    v.TotalPerfPoints = TotalPerfPointsText(s.Questions[0].MaxPoints, layout);
+    v.TotalPerfPoints = TotalPerfPointsText(s.Questions[0].MaxPoints);
 
     if (QuestionRec* question = Shown()) {
         v.HasQuestion = true;
@@ -353,21 +353,26 @@ bool ScoringSession::SetAndClose() {
     if (CountGraded() == 0) tables_.ParticipationPoints = 0;
     const std::filesystem::path path = SessionPath();
     const int k = FindColumn();
-    if (k == 0 || tables_.QuestionCount <= 0) {
-        // The session left the gradebook (it was removed) or its file could not be read when the
-        // dialog opened: writing would replace the file with nothing of it.
-        Show(course_, UnableToStoreMessage(path), "", MsgButtons::Ok, MsgIcon::None);
-        return false;
-    }
     const std::optional<std::string> bytes = FileBytes();
-    if (!bytes || ContentKey(bytes) != openedContent_) {
-        Show(course_,
-             UnableToStoreMessage(path) +
-                 "\r\nThe file was changed by another command while the scoring window was open; open the "
-                 "session again to re-score it.",
-             "", MsgButtons::Ok, MsgIcon::None);
+    const auto refuse = [this, &path](const char* reason) {
+        Show(course_, UnableToStoreMessage(path) + "\r\n" + reason, "", MsgButtons::Ok,
+             MsgIcon::None);
+        return false;
+    };
+    // A session that left the gradebook, or whose file is gone, was removed: writing would bring
+    // back a session the user took away.
+    if (k == 0 || (!bytes && !FileExists(path)))
+        return refuse("The session was removed while the scoring window was open.");
+    if (tables_.QuestionCount <= 0) {
+        // The file could not be read when the dialog opened: writing would replace it with
+        // nothing of it.
+        Show(course_, UnreadableSessionMessage(path), "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
+    if (!bytes || ContentKey(bytes) != openedContent_)
+        return refuse(
+            "The file was changed by another command while the scoring window was open; open the "
+            "session again to re-score it.");
     // A remote registered, removed or moved to another student while the dialog was open keeps
     // its owner of now: the votes are written with the registrations as they are.
     TakeStudentsFrom(*bytes);

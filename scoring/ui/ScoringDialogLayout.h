@@ -1,7 +1,7 @@
 #pragma once
 // Control positions of the scoring dialog's two layouts (frmSetSessionScoring for the normal
-// screen, frmSetScr_120DPI for 1024 x 768 at 120 DPI). The dialog behaves the same in both apart
-// from the few shown values the model switches on ScoringLayout.
+// screen, frmSetScr_120DPI for 1024 x 768 at 120 DPI). The dialog behaves and shows the same in
+// both, apart from the one step of the refresh the model switches on ScoringLayout.
 
 #include <QRect>
 #include <QSize>

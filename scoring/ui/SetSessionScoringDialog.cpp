@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTimer>
 #include <array>
 #include <initializer_list>
@@ -105,9 +105,6 @@ SetSessionScoringDialog::SetSessionScoringDialog(Course& course, ScoringSession&
     setFixedSize(ScoringDialogSize(layout));
     setMouseTracking(true);
     BuildControls();
-    // Esc does what Cancel does.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &SetSessionScoringDialog::cmdCancel_Click);
 }
 
 SetSessionScoringDialog::~SetSessionScoringDialog() = default;
@@ -608,6 +605,17 @@ void SetSessionScoringDialog::EnableAllControls() {
 
 // ---------------------------------------------------------------------------------------------
 // Mouse and focus
+
+void SetSessionScoringDialog::keyPressEvent(QKeyEvent* event) {
+    // Esc does what Cancel does. It comes here only when the control that has the focus leaves it
+    // unused: the open correct-answer list takes it to close itself, and the window with the
+    // points typed so far stays.
+    if (event->matches(QKeySequence::Cancel)) {
+        cmdCancel_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void SetSessionScoringDialog::mouseMoveEvent(QMouseEvent* event) {
     if (course_.Cursor != nullptr) course_.Cursor->Set(CursorShape::Arrow);

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Config.h"
 #include "core/Gradebook.h"
+#include "core/Numbers.h"
 #include "core/Registrations.h"
 #include "core/SessionFile.h"
 #include "gradebook/SessionEdit.h"
@@ -99,15 +101,13 @@ TEST(QuestionTexts, NumbersPercentagesAndTotals) {
     EXPECT_EQ(VotePercentText(4, 0), "0");
     EXPECT_EQ(VotePercentText(32000, 32000), "100");  // the product needs 32 bits
 
-    // The session maximum: two decimals with halves away from zero; 120 DPI: rounded down.
-    EXPECT_EQ(TotalPerfPointsText(12.5, ScoringLayout::Normal), "12.50");
-    EXPECT_EQ(TotalPerfPointsText(12.5, ScoringLayout::HighDpi), "12");
-    EXPECT_EQ(TotalPerfPointsText(2.005, ScoringLayout::Normal), "2.01");
-    EXPECT_EQ(TotalPerfPointsText(0, ScoringLayout::Normal), "0.00");
-    EXPECT_EQ(TotalPerfPointsText(1E-10, ScoringLayout::Normal), "0.00");
-    EXPECT_EQ(TotalPerfPointsText(1E-10, ScoringLayout::HighDpi), "0");
+    // The session maximum: two decimals with halves away from zero.
+    EXPECT_EQ(TotalPerfPointsText(12.5), "12.50");
+    EXPECT_EQ(TotalPerfPointsText(2.005), "2.01");
+    EXPECT_EQ(TotalPerfPointsText(0), "0.00");
+    EXPECT_EQ(TotalPerfPointsText(1E-10), "0.00");
+    EXPECT_EQ(TotalPerfPointsText(-3), "0.00");
     EXPECT_EQ(TotalPointsText("12.50", "2"), "14.50");
-    EXPECT_EQ(TotalPointsText("12", "2"), "14.00");
     EXPECT_EQ(TotalPointsText("0.00", ".5"), "0.50");
     EXPECT_EQ(TotalPointsText("0.00", "abc"), "0.00");
 
@@ -157,9 +157,9 @@ TEST(ScoringView, FirstQuestionInBothLayouts) {
         EXPECT_EQ(v.DeletedCount, "1");
         EXPECT_EQ(v.NonDeletedCount, "3");
         EXPECT_FALSE(v.Capped);
-        // Maximum 1 + 1.005: the display pattern takes the half away from zero.
-        EXPECT_EQ(v.TotalPerfPoints, layout == ScoringLayout::Normal ? "2.01" : "2");
-        EXPECT_EQ(v.TotalPoints, layout == ScoringLayout::Normal ? "2.51" : "2.50");
+        // Maximum 1 + 1.005: the display pattern takes the half away from zero, in both layouts.
+        EXPECT_EQ(v.TotalPerfPoints, "2.01");
+        EXPECT_EQ(v.TotalPoints, "2.51");
         ASSERT_TRUE(v.HasQuestion);
         EXPECT_FALSE(v.Deleted);
         EXPECT_FALSE(v.Anonymous);
@@ -563,16 +563,64 @@ TEST(ScoringSave, ASessionThatMovedOrLeftIsFoundByItsFileName) {
     EXPECT_EQ(c.Row("S9").Score[3], 5);
     EXPECT_EQ(c.Row("S9").Score[1], 2);  // the new first session is untouched
     EXPECT_EQ(c.Row("S9").Score[0], 7);
+}
 
-    // A session removed from the gradebook meanwhile is not written back into its emptied file.
-    ScoringCourse d;
-    d.Open(2);
-    d.tc.WriteFile(std::string("SessionData/") + kQuiz, "");
-    LoadSessionData(d.tc.course);
-    d.session.Refresh(ScoringLayout::Normal);
-    EXPECT_FALSE(d.session.SetAndClose());
-    EXPECT_EQ(d.tc.ReadFile(std::string("SessionData/") + kQuiz), "");
-    EXPECT_EQ(d.tc.messages.shown.back().text.find("Unable to store changes to file"), 0u);
+TEST(ScoringSave, ARemovedOrUnreadSessionIsNotWrittenAndTheMessageSaysWhy) {
+    enum class Meanwhile {
+        RemovedByTheCommand,
+        EmptiedAndReloaded,
+        FileDeleted,
+        EmptiedBeforeOpening
+    };
+    struct Case {
+        const char* name;
+        Meanwhile what;
+        std::optional<std::string> fileAfter;  // nullopt: no file
+        bool removed;                          // else: unreadable when the dialog opened
+    };
+    const fs::path quiz = fs::path("SessionData") / kQuiz;
+    for (const Case& t : std::vector<Case>{
+             {"removed with the session command", Meanwhile::RemovedByTheCommand, "", true},
+             {"emptied and the course read again", Meanwhile::EmptiedAndReloaded, "", true},
+             {"file deleted", Meanwhile::FileDeleted, std::nullopt, true},
+             {"emptied before the opening", Meanwhile::EmptiedBeforeOpening, "", false},
+         }) {
+        SCOPED_TRACE(t.name);
+        ScoringCourse c;
+        if (t.what == Meanwhile::EmptiedBeforeOpening) c.tc.WriteFile(quiz.string(), "");
+        c.Open(2);
+        c.session.CheckPoints(0, "5");
+        switch (t.what) {
+            case Meanwhile::RemovedByTheCommand:
+                ASSERT_TRUE(RemoveSession(c.tc.course, kQuiz));
+                break;
+            case Meanwhile::EmptiedAndReloaded:
+                c.tc.WriteFile(quiz.string(), "");
+                LoadSessionData(c.tc.course);
+                break;
+            case Meanwhile::FileDeleted:
+                fs::remove(c.tc.dir.path() / quiz);
+                break;
+            case Meanwhile::EmptiedBeforeOpening:
+                break;
+        }
+        const double s9 = c.Row("S9").Score[0];
+        const std::size_t shown = c.tc.messages.shown.size();
+        c.session.Refresh(ScoringLayout::Normal);
+
+        EXPECT_FALSE(c.session.SetAndClose());
+        const fs::path path = c.tc.dir.path() / quiz;
+        if (t.fileAfter)
+            EXPECT_EQ(c.tc.ReadFile(quiz.string()), *t.fileAfter);
+        else
+            EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(c.Row("S9").Score[0], s9);
+        ASSERT_EQ(c.tc.messages.shown.size(), shown + 1);
+        EXPECT_EQ(c.tc.messages.shown.back().text,
+                  t.removed ? UnableToStoreMessage(path) +
+                                  "\r\nThe session was removed while the scoring window was open."
+                            : UnreadableSessionMessage(path));
+    }
 }
 
 TEST(ScoringSave, AFileRewrittenMeanwhileIsNotOverwritten) {
@@ -631,33 +679,48 @@ struct RegisteredCourse {
 };
 
 TEST(ScoringSave, ARemoteRemovedOrMovedMeanwhileKeepsItsNewOwner) {
-    // R1 is taken from S1 while the dialog is open (and given to S9, who has no remote yet). The
-    // session file's bytes stay as they were: its line names no student either way.
-    for (const std::string newOwner : {"", "S9"}) {
-        SCOPED_TRACE(newOwner.empty() ? "removed" : "moved to S9");
-        RegisteredCourse c;
-        ASSERT_TRUE(c.session.Open(1));
-        c.session.State.CurrentQuestion = 1;
-        c.session.Refresh(ScoringLayout::Normal);
-        ASSERT_TRUE(c.session.CheckPoints(1, "1").Refresh);  // B, R3's answer, is worth 1 now
-        const std::string before = c.tc.ReadFile("SessionData/L0812051000.csv");
-        ASSERT_TRUE(RemoveStudentRemote(c.tc.course, "R1", "S1", ""));
-        if (!newOwner.empty()) ASSERT_TRUE(AddStudentRemote(c.tc.course, "R1", newOwner, ""));
-        ASSERT_EQ(c.tc.ReadFile("SessionData/L0812051000.csv"), before);
+    // A remote is taken from its student while the dialog is open (and given to S9, who has no
+    // remote yet): R1 of S1 on the first vote line, and R3 on the last, registered to S3 before the
+    // opening. The session file's bytes stay as they were: its lines name no student either way.
+    struct Line {
+        std::string remote;
+        std::string owner;  // when the dialog opened
+        double points;      // with the dialog's edit
+    };
+    for (const Line& line : {Line{"R1", "S1", 2}, Line{"R3", "S3", 1}}) {
+        for (const std::string newOwner : {"", "S9"}) {
+            SCOPED_TRACE(line.remote + (newOwner.empty() ? " removed" : " moved to S9"));
+            RegisteredCourse c;
+            if (line.remote == "R3") ASSERT_TRUE(AddStudentRemote(c.tc.course, "R3", "S3", ""));
+            ASSERT_TRUE(c.session.Open(1));
+            c.session.State.CurrentQuestion = 1;
+            c.session.Refresh(ScoringLayout::Normal);
+            ASSERT_TRUE(c.session.CheckPoints(1, "1").Refresh);  // B, R3's answer, is worth 1 now
+            const std::string before = c.tc.ReadFile("SessionData/L0812051000.csv");
+            ASSERT_TRUE(RemoveStudentRemote(c.tc.course, line.remote, line.owner, ""));
+            if (!newOwner.empty())
+                ASSERT_TRUE(AddStudentRemote(c.tc.course, line.remote, newOwner, ""));
+            ASSERT_EQ(c.tc.ReadFile("SessionData/L0812051000.csv"), before);
 
-        c.session.Refresh(ScoringLayout::Normal);
-        ASSERT_TRUE(c.session.SetAndClose());
-        const std::string file = c.tc.ReadFile("SessionData/L0812051000.csv");
-        EXPECT_NE(file.find("\r\n#R1, , 2 ,"), std::string::npos) << file;
-        EXPECT_EQ(file.find("S1"), std::string::npos) << file;
-        const std::string owner = newOwner.empty() ? "#R1" : newOwner;
-        for (bool reloaded : {false, true}) {
-            SCOPED_TRACE(reloaded ? "course read again" : "merged by Set and Close");
-            if (reloaded) LoadSessionData(c.tc.course);
-            EXPECT_EQ(c.Points(owner), 2);
-            EXPECT_EQ(c.Points("S1"), std::nullopt);
-            EXPECT_EQ(c.Points("S2"), 2);
-            EXPECT_EQ(c.Points("#R3"), 1);  // the dialog's edit is in
+            c.session.Refresh(ScoringLayout::Normal);
+            ASSERT_TRUE(c.session.SetAndClose());
+            const std::string file = c.tc.ReadFile("SessionData/L0812051000.csv");
+            EXPECT_NE(file.find("\r\n#" + line.remote + ", , " + PlainNumber(line.points) + " ,"),
+                      std::string::npos)
+                << file;
+            EXPECT_EQ(file.find(line.owner), std::string::npos) << file;
+            // Who holds each remote's points now.
+            std::map<std::string, std::string> holderOf{{"R1", "S1"}, {"R2", "S2"}, {"R3", "#R3"}};
+            holderOf[line.remote] = newOwner.empty() ? "#" + line.remote : newOwner;
+            const std::map<std::string, double> points{
+                {"R1", 2}, {"R2", 2}, {"R3", 1}};  // the edit is in
+            for (bool reloaded : {false, true}) {
+                SCOPED_TRACE(reloaded ? "course read again" : "merged by Set and Close");
+                if (reloaded) LoadSessionData(c.tc.course);
+                for (const auto& [remote, holder] : holderOf)
+                    EXPECT_EQ(c.Points(holder), points.at(remote)) << remote;
+                EXPECT_EQ(c.Points(line.owner), std::nullopt);
+            }
         }
     }
 }

@@ -111,8 +111,8 @@ TEST(ScoringDialog, OpensOnQuestionOneInBothLayouts) {
             {"lblAverage", "1.12"},             {"txtPointsAwarded", ".5"},
             {"txtMinResponses", "2"},           {"lblCurQuestionNo", "1"},
             {"lblTotQuestions", "4"},           {"lblDeleteNo", "1"},
-            {"lblNonDeleted", "3"},             {"lblTotalPerfPoints", normal ? "2.01" : "2"},
-            {"lblTotalPoints", normal ? "2.51" : "2.50"},
+            {"lblNonDeleted", "3"},             {"lblTotalPerfPoints", "2.01"},
+            {"lblTotalPoints", "2.51"},
             {"txtQuestionName", "PHOTOSYNTHESIS"},
             {"txtPoints_0", "0"}, {"txtPoints_1", "1"}, {"txtPoints_4", "0"},
             {"lblNum_0", "3"},    {"lblNum_1", "5"},    {"lblNum_2", "0"},
@@ -136,6 +136,23 @@ TEST(ScoringDialog, OpensOnQuestionOneInBothLayouts) {
         EXPECT_FALSE(s.Get<QPushButton>("cmdViewScreenShot")->isEnabled());
         EXPECT_FALSE(s.Get<QPushButton>("cmdHistogram")->isEnabled());
         EXPECT_TRUE(s.tc().messages.shown.empty());
+    }
+}
+
+TEST(ScoringDialog, FractionalTotalsReadTheSameInBothLayouts) {
+    for (MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        SCOPED_TRACE(layout == MainLayout::Normal ? "normal" : "120 DPI");
+        ScoringWindow s(layout);
+        s.SetScores(0);
+        s.Activate();
+        // Participation 1, and B of question 1 worth 4.495 beside the 1.005 of question 2.
+        s.Enter("txtPointsAwarded", "1", "txtPoints_0");
+        s.Enter("txtPoints_1", "4.495", "txtPoints_2");
+        EXPECT_EQ(s.Text("lblTotalPerfPoints").toStdString(), "5.50");
+        EXPECT_EQ(s.Text("lblTotalPoints").toStdString(), "6.50");
+        s.ClickLink("lblNext");
+        EXPECT_EQ(s.Text("lblTotalPerfPoints").toStdString(), "5.50");
+        EXPECT_EQ(s.Text("lblTotalPoints").toStdString(), "6.50");
     }
 }
 

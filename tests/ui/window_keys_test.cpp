@@ -1,7 +1,10 @@
-// The keys of the windows that wait for an answer: Esc cancels "Set Scores" and closes the chart
-// window; Enter in a box of "Advanced Search" presses Select. Keys go through the window system's
-// own path (QTest), so shortcuts and default buttons act as they do for the user.
+// The keys of the windows that wait for an answer: Esc cancels "Set Scores" (or only closes its
+// dropped-down list) and closes the chart window; Enter in a box of "Advanced Search" presses
+// Select. Keys go through the window system's own path (QTest), so shortcuts and default buttons
+// act as they do for the user.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -44,6 +47,58 @@ TEST(WindowKeys, EscInSetScoresIsCancel) {
     EXPECT_TRUE(scoring.isNull());  // closed as Cancel closes it: the window is gone
     EXPECT_EQ(w.tc.ReadFile("SessionData/L2401081000.csv"), before);
     EXPECT_TRUE(w.tc.messages.shown.empty());
+}
+
+TEST(WindowKeys, EscWithTheCorrectAnswerListDroppedDownClosesOnlyTheList) {
+    for (MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        SCOPED_TRACE(layout == MainLayout::Normal ? "normal" : "120 DPI");
+        OpenWindow w;
+        WriteSmallCourse(w.tc);
+        const std::string before = w.tc.ReadFile("SessionData/L2401081000.csv");
+        w.Open(layout);
+        w.Find<QPushButton>(Name("cmdEdit", 0))->click();
+        QPointer<SetSessionScoringDialog> scoring = w.window->findChild<SetSessionScoringDialog*>();
+        ASSERT_NE(scoring, nullptr);
+        MakeActive(scoring);
+        // Points typed for B and taken by leaving the box; points typed for C still in their box.
+        auto* pointsB = scoring->findChild<QLineEdit*>(QStringLiteral("txtPoints_1"));
+        auto* pointsC = scoring->findChild<QLineEdit*>(QStringLiteral("txtPoints_2"));
+        ASSERT_NE(pointsB, nullptr);
+        ASSERT_NE(pointsC, nullptr);
+        pointsB->setFocus();
+        QTest::keyClick(pointsB, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pointsB, QStringLiteral("7"));
+        QTest::keyClick(pointsB, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), pointsC);
+        QTest::keyClick(pointsC, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pointsC, QStringLiteral("1.5"));
+
+        auto* correct = scoring->findChild<QComboBox*>(QStringLiteral("cmbCorrect"));
+        ASSERT_NE(correct, nullptr);
+        const int chosen = correct->currentIndex();
+        QTest::mouseClick(correct, Qt::LeftButton);
+        QPointer<QWidget> list = correct->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return list->isVisible() && QApplication::activePopupWidget() == list; }));
+
+        // The key goes where the window system sends it: to the open list.
+        QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(scoring.isNull()) << "Esc closed Set Scores with the typed points";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+        EXPECT_TRUE(scoring->isVisible());
+        EXPECT_EQ(correct->currentIndex(), chosen);
+        EXPECT_EQ(pointsB->text(), QStringLiteral("7"));
+        EXPECT_EQ(pointsC->text(), QStringLiteral("1.5"));
+        EXPECT_EQ(w.tc.ReadFile("SessionData/L2401081000.csv"), before);
+
+        // With the list closed again, Esc is Cancel.
+        QTest::keyClick(correct, Qt::Key_Escape);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(scoring.isNull());
+        EXPECT_EQ(w.tc.ReadFile("SessionData/L2401081000.csv"), before);
+        EXPECT_TRUE(w.tc.messages.shown.empty());
+    }
 }
 
 TEST(WindowKeys, EscClosesTheChartWindow) {
