@@ -34,6 +34,19 @@ bool LoadForRewrite(Course& course, const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string CleanSessionName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        const char32_t u = Cp1252ToUnicode(static_cast<unsigned char>(c));
+        if (u == '\r' || u == '\n' || u == '\t')
+            out += ' ';
+        else if (u >= 0x20 && (u < 0x7F || u > 0x9F))
+            out += c;
+    }
+    return out;
+}
+
 SessionNameCheck ValidateSessionName(Course& course, std::string_view name) {
     static constexpr struct {
         char c;
@@ -70,7 +83,7 @@ bool RenameSession(Course& course, std::string_view fileName, std::string_view n
         Tell(course, UnreadableSessionMessage(path));
         return false;
     }
-    course.Session.Questions[0].Name = std::string(newName);
+    course.Session.Questions[0].Name = CleanSessionName(newName);
     return SaveSessionFile(course, path, "", "", false);
 }
 

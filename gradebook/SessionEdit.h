@@ -21,8 +21,14 @@ struct SessionNameCheck {
 // a session (or the total column) of the gradebook, compared trimmed and without regard to case.
 SessionNameCheck ValidateSessionName(Course& course, std::string_view name);
 
-// Writes the name into line 1 of the session's file (loaded, scored and rewritten). False when
-// the file could not be read or written (reported); nothing has changed then.
+// The name as a session carries it on line 1 of its file and as the name box shows it: CR, LF and
+// TAB become spaces, so a name pasted from several lines or cells keeps its words apart; every
+// other control character is left out.
+std::string CleanSessionName(std::string_view name);
+
+// Writes the name (cleaned as above) into line 1 of the session's file (loaded, scored and
+// rewritten). False when the file could not be read or written (reported); nothing has changed
+// then.
 bool RenameSession(Course& course, std::string_view fileName, std::string_view newName);
 
 // Copies the session to SessionData/x<file name>, empties its file once the copy is written, and

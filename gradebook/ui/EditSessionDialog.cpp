@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QValidator>
 #include <algorithm>
 
 #include "core/Limits.h"
@@ -43,6 +44,21 @@ protected:
     }
 };
 
+// The name box holds only what line 1 of a session file can hold, however the text arrives
+// (typed, pasted, dropped or set by the caller): the name written is the name shown.
+class SessionNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const QString held = FromCp1252(CleanSessionName(ToCp1252(input)));
+        if (held != input) {
+            pos = static_cast<int>(FromCp1252(CleanSessionName(ToCp1252(input.left(pos)))).size());
+            input = held;
+        }
+        return Acceptable;
+    }
+};
+
 }  // namespace
 
 EditSessionDialog::EditSessionDialog(Course& course, QScrollBar* hscrlSession, bool highDpi, QWidget* parent)
@@ -72,6 +88,7 @@ EditSessionDialog::EditSessionDialog(Course& course, QScrollBar* hscrlSession, b
     txtSessionName_->setGeometry(134, 54, 266, 28);
     // A longer name would not show whole in a column header.
     txtSessionName_->setMaxLength(kMaxSessionNameLength);
+    txtSessionName_->setValidator(new SessionNameValidator(txtSessionName_));
 
     const QPoint shift = highDpi ? kHighDpiButtonShift : QPoint();
     const auto addButton = [this, shift](const char* name, const QRect& place, const QString& caption) {
@@ -156,6 +173,8 @@ void EditSessionDialog::cmdCancel_Click() {
     blnNewNameAdded = false;
     hide();
 }
+
+void EditSessionDialog::reject() { cmdCancel_Click(); }
 
 void EditSessionDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) DragForm(this);

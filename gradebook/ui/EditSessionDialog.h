@@ -22,7 +22,7 @@ public:
 
     // Set by the caller before showing: the session's file name and its current name.
     void SetSession(const std::string& fileName, const std::string& name);
-    // The name box's text as typed (Windows-1252).
+    // The name box's text (Windows-1252), as a rename writes it into the file.
     std::string SessionName() const;
 
     // True after a rename was written; false otherwise.
@@ -32,6 +32,9 @@ public:
     void cmdSave_Click();
     void cmdRemove_Click();
     void cmdCancel_Click();
+
+    // Esc: as Cancel.
+    void reject() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

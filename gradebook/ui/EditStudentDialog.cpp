@@ -226,6 +226,8 @@ void EditStudentDialog::cmdRemove_Click() {
 
 void EditStudentDialog::cmdCancel_Click() { done(QDialog::Rejected); }
 
+void EditStudentDialog::reject() { cmdCancel_Click(); }
+
 void EditStudentDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) DragForm(this);
     QDialog::mousePressEvent(event);
@@ -235,8 +237,9 @@ bool EditStudentDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtNewRazarazId_) {
         if (event->type() == QEvent::KeyPress) {
             const QString text = TypedText(*static_cast<QKeyEvent*>(event));
-            // Keys that type nothing (arrows, Home, Delete) edit as usual; of the typed ones only
-            // the remote's digits, Backspace and Enter pass.
+            // Keys that type nothing (arrows, Home, Delete) edit as usual, Tab and Shift+Tab move
+            // on and Esc cancels; of the typed ones only the remote's digits, Backspace and Enter
+            // pass.
             if (!text.isEmpty() && (text.size() != 1 || !IsNewRemoteKey(text.at(0).unicode())))
                 return true;
         } else if (event->type() == QEvent::MouseButtonPress &&

@@ -33,6 +33,9 @@ public:
     void cmdRemove_Click();
     void cmdCancel_Click();
 
+    // Esc: as Cancel.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -141,8 +141,6 @@ bool GhostRemoteFilterDialog::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Keys that type no character (arrows, Delete, Home, End), focus moves and Esc go on as
         // usual; every typed character passes the box's key filter.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape)
-            return false;
         const QString text = TypedText(*key);
         if (text.size() != 1) return false;
         const char16_t code = text.at(0).unicode();

@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/Gradebook.h"
 #include "core/SessionFile.h"
+#include "core/Text.h"
 #include "gradebook/SessionEdit.h"
 #include "tests/support/Fakes.h"
 
@@ -95,6 +96,30 @@ TEST(SessionRename, WritesTheNameIntoLineOne) {
     // A blank name is written as blank.
     ASSERT_TRUE(RenameSession(e.tc.course, kReview, ""));
     EXPECT_EQ(e.FirstLine(kReview).substr(e.FirstLine(kReview).size() - 3), ",\"\"");
+}
+
+TEST(SessionRename, LineBreaksAndTabsBecomeSpacesAndOtherControlsGo) {
+    const std::string settings =
+        "Scoring,  Performance = -1 , Participation =  0 , Min Reply =  0 , Min Correct =  0 ,";
+    struct Case {
+        std::string name;
+        std::string written;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Week\t3\r\nQuiz", "Week 3  Quiz"},           // pasted from two lines and two cells
+             {std::string("Lab\0 2", 6), "Lab 2"},          // a NUL
+             {std::string("\x1b") + "Esc\x07\x7f", "Esc"},  // escape, bell, DEL
+             {"\x81Gap\x9d", "Gap"},                        // unassigned codes: C1 controls
+             {"\x80 \x85 caf\xe9", "\x80 \x85 caf\xe9"},    // euro sign, ellipsis, e acute
+         }) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(CleanSessionName(c.name), c.written);
+        EditCourse e;
+        ASSERT_TRUE(RenameSession(e.tc.course, kQuiz, c.name));
+        EXPECT_EQ(e.FirstLine(kQuiz), settings + "\"" + c.written + "\"");
+        LoadSessionData(e.tc.course);
+        EXPECT_EQ(e.tc.course.SessionNames[2], Trim(c.written));
+    }
 }
 
 TEST(SessionRename, AFileThatCannotBeReadOrWrittenStaysAsItWas) {

@@ -1,12 +1,14 @@
 // The grid's own commands: "Set Scores", a click on a session header (the session dialog) and a
 // click on a student's name (the student dialog), in the pages the grid shows.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "cms/CourseSystemTable.h"
@@ -113,6 +115,35 @@ TEST(GridCommands, HeaderClickRenamesTheSessionOfThePage) {
         EXPECT_EQ(w.tc.course.SessionNames[3], " ");
         EXPECT_EQ(w.Text(Name("lblSession", 7)), "01/13/2024");
     }
+}
+
+TEST(GridCommands, APastedNameIsWrittenAsTheBoxShowsIt) {
+    OpenWindow w;
+    WritePagingCourse(w.tc, 3);
+    w.Open(MainLayout::Normal);
+    w.Sessions()->setValue(0);
+    // Two lines and two cells of a spreadsheet, with a NUL and an escape character.
+    const QString pasted =
+        QStringLiteral("Week\t3\r\nQuiz") + QChar(u'\0') + QStringLiteral("\x1b 1");
+    const QString shown = QStringLiteral("Week 3  Quiz 1!");
+    WhenModalShows<EditSessionDialog>([&](EditSessionDialog* d) {
+        d->activateWindow();
+        QApplication::setActiveWindow(d);
+        auto* box = In<QLineEdit>(d, "txtSessionName");
+        box->setFocus();
+        box->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keySequence(box, QKeySequence::Paste);
+        QTest::keyClicks(box, QStringLiteral("!"));  // typing goes on at the end of the pasted text
+        EXPECT_EQ(box->text().toStdString(), shown.toStdString());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    Click(w.Label(Name("lblSession", 0)));
+    const std::string file = w.tc.ReadFile("SessionData/L2401111000.csv");
+    const std::string firstLine = file.substr(0, file.find("\r\n"));
+    EXPECT_EQ(firstLine.substr(firstLine.rfind(",\"")), ",\"" + shown.toStdString() + "\"");
+    EXPECT_EQ(w.tc.course.SessionNames[1], shown.toStdString());
+    EXPECT_EQ(w.Text(Name("lblSession", 0)).toStdString(), shown.toStdString());
 }
 
 TEST(GridCommands, HeaderClickRemovesTheSessionWithItsCopy) {

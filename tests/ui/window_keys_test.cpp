@@ -1,7 +1,8 @@
 // The keys of the windows that wait for an answer: Esc cancels "Set Scores" (or only closes its
 // dropped-down list) and closes the chart window; Enter in a box of "Advanced Search" presses
-// Select. Keys go through the window system's own path (QTest), so shortcuts and default buttons
-// act as they do for the user.
+// Select; Tab, Shift+Tab and Esc work in every box that filters its keys. Keys go through the
+// window system's own path (QTest), so shortcuts, default buttons and focus moves act as they do
+// for the user.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -9,9 +10,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
+#include "cms/CourseSystemTable.h"
 #include "core/BalloonTip.h"
+#include "core/Registrations.h"
+#include "gradebook/ui/EditSessionDialog.h"
+#include "gradebook/ui/EditStudentDialog.h"
 #include "registration/GhostRemotes.h"
 #include "registration/ui/GhostRemoteFilterDialog.h"
 #include "scoring/ui/ChartWindow.h"
@@ -142,6 +150,99 @@ TEST(WindowKeys, EnterInAdvancedSearchPressesSelect) {
     EXPECT_TRUE(list.GhostRemotes[0].Selected);
     EXPECT_FALSE(list.GhostRemotes[1].Selected);
     EXPECT_TRUE(list.GhostRemotes[2].Selected);
+}
+
+// The students course with the dialogs whose boxes filter their keys.
+struct FilteredBoxes {
+    TestCourse tc;
+    FakeBalloonTips balloons;
+    AppServices services;
+    GhostRemoteList list;
+    FilteredBoxes() {
+        CopyTree(std::filesystem::path(VELMORA_TEST_DATA) / "students", tc.dir.path());
+        LoadRemoteIDFile(tc.course, tc.course.CourseFile("SessionData/RemoteID.csv"));
+        SelectCourseSystem(tc.course, "General");
+        services.messages = &tc.messages;
+        services.balloons = &balloons;
+        list.GhostRemotes[0].RemoteID = "0000000D4";
+        list.GhostRemotes[0].Selected = true;
+        list.Count = 1;
+    }
+    std::string Files() const {
+        return tc.ReadFile("SessionData/RemoteID.csv") + tc.ReadFile("SessionData/L2401081000.csv");
+    }
+};
+
+TEST(WindowKeys, TabShiftTabAndEscWorkInEveryBoxThatFiltersItsKeys) {
+    enum class Dialog { Student, Session, Filter };
+    struct Case {
+        Dialog dialog;
+        const char* box;
+        const char* typed;  // keys the box takes
+    };
+    for (const Case& c : std::vector<Case>{
+             {Dialog::Student, "TxtNewRazarazId", "d4"},
+             {Dialog::Session, "txtSessionName", "Lab 2"},
+             {Dialog::Filter, "txtRemoteId", "1a"},
+             {Dialog::Filter, "TxtRemoteIdContaining", "b2"},
+             {Dialog::Filter, "TxtTotal", "3"},
+             {Dialog::Filter, "txtTotalGrater", "1"},
+             {Dialog::Filter, "txtTotalLess", "9"},
+             {Dialog::Filter, "TxtAvgEqual", "2"},
+             {Dialog::Filter, "txtAvgGrater", "1"},
+             {Dialog::Filter, "TxtAvgLess", "5"},
+         }) {
+        SCOPED_TRACE(c.box);
+        FilteredBoxes f;
+        const std::string files = f.Files();
+        std::unique_ptr<QDialog> dialog;
+        EditSessionDialog* session = nullptr;
+        if (c.dialog == Dialog::Student) {
+            auto student = std::make_unique<EditStudentDialog>(f.tc.course);
+            student->SetRow(2, "S200", "C3");
+            dialog = std::move(student);
+        } else if (c.dialog == Dialog::Session) {
+            auto edit = std::make_unique<EditSessionDialog>(f.tc.course, nullptr, false);
+            edit->SetSession("L2401081000.csv", "");
+            session = edit.get();
+            dialog = std::move(edit);
+        } else {
+            dialog = std::make_unique<GhostRemoteFilterDialog>(f.list, f.services, nullptr);
+        }
+        dialog->show();
+        MakeActive(dialog.get());
+        auto* box = dialog->findChild<QLineEdit*>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        ASSERT_EQ(box->text(), QString::fromLatin1(c.typed));
+
+        // Tab and Shift+Tab (as X11 sends it, and as Shift with Tab) move the focus out of the
+        // box and type nothing into it.
+        const auto leaves = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, const char* what) {
+            box->setFocus();
+            ASSERT_EQ(dialog->focusWidget(), box) << what;
+            QTest::keyClick(box, key, modifiers);
+            EXPECT_NE(dialog->focusWidget(), box) << what;
+            EXPECT_NE(dialog->focusWidget(), nullptr) << what;
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed)) << what;
+        };
+        leaves(Qt::Key_Tab, Qt::NoModifier, "Tab");
+        leaves(Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab");
+        leaves(Qt::Key_Tab, Qt::ShiftModifier, "Shift with Tab");
+
+        // Esc closes the dialog as its Cancel (or closing without Select) does: nothing is kept.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        if (session != nullptr) {
+            EXPECT_FALSE(session->blnNewNameAdded);
+        }
+        EXPECT_EQ(f.Files(), files);
+        EXPECT_TRUE(f.list.GhostRemotes[0].Selected);
+        EXPECT_TRUE(f.tc.messages.shown.empty());
+    }
 }
 
 }  // namespace
