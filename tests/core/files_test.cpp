@@ -15,6 +15,8 @@
 #include "core/Course.h"
 #include "core/MouseCursor.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/InterruptingFileSystem.h"
+#include "tests/support/SystemConditions.h"
 
 using namespace velmora;
 using velmora::test::ReadBytes;
@@ -119,6 +121,23 @@ TEST(ReadFileBytes, KeepsEveryByte) {
     EXPECT_EQ(ReadFileBytes(dir.path(), dir.path() / "f.csv", 1024), bytes);
     EXPECT_EQ(ReadFileBytes(dir.path(), dir.path() / "missing.csv", 1024), std::nullopt);
     EXPECT_EQ(ReadFileBytes(dir.path(), dir.path(), 1024), std::nullopt);
+}
+
+// On a network drive a signal may interrupt the opening or a read of a course file before it
+// did anything: the call is made again and the file is read whole.
+TEST(ReadFileChecked, AnOpenOrAReadInterruptedByASignalIsMadeAgain) {
+    if (!test::IsRoot()) GTEST_SKIP() << "needs root to mount a file system";
+    TempDir dir;
+    const fs::path course = dir.path() / "course";
+    const std::string session = "Session,Week 3\r\nQ1,A,B\r\n";
+    test::InterruptingFileSystem drive(course, {{"L2401011200.csv", session}}, 2);
+    if (!drive.mounted()) GTEST_SKIP() << "no FUSE file system can be mounted here";
+
+    const FileContent content = ReadFileChecked(course, course / "L2401011200.csv", 1 << 20);
+    EXPECT_EQ(content.status, ReadStatus::Ok);
+    EXPECT_EQ(content.bytes, session);
+    EXPECT_EQ(drive.interruptedOpens(), 2);
+    EXPECT_EQ(drive.interruptedReads(), 2);
 }
 
 TEST(WriteFileSafely, CreatesOrReplacesAndKeepsNameAndMode) {
