@@ -361,7 +361,7 @@ std::string StartImportTool(const Course& course, Launcher& launcher, std::strin
                 interpreter.check, interpreter.error != 0 ? SystemErrorText(interpreter.error) : "",
                 line.interpreter);
         }
-        interpreters.push_back(OpenedInterpreter{interpreter.fd, line.argument});
+        interpreters.push_back(OpenedInterpreter{interpreter.fd, line.argument, line.interpreter});
         current = interpreter.fd;
         currentName = line.interpreter;
     }
