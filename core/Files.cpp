@@ -83,11 +83,8 @@ bool WriteAll(SafeWriteCalls& calls, int fd, std::string_view content) {
     const char* p = content.data();
     std::size_t left = content.size();
     while (left > 0) {
-        const long n = calls.Write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        const long n = RetryInterrupted([&] { return calls.Write(fd, p, left); });
+        if (n < 0) return false;
         if (n == 0) {
             errno = EIO;  // nothing written and no error given: the device took nothing
             return false;
@@ -135,21 +132,23 @@ int CreateTempIn(SafeWriteCalls& calls, int dirfd, const std::string& target, st
         char suffix[20];
         std::snprintf(suffix, sizeof suffix, "%012llx", r & 0xFFFFFFFFFFFFULL);
         tempName = "." + target + ".tmp-" + suffix;
-        const int fd = calls.CreateNew(dirfd, tempName.c_str());
+        const int fd = RetryInterrupted([&] { return calls.CreateNew(dirfd, tempName.c_str()); });
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
     }
     return -1;
 }
 
+// Closes a file whose content was synced: true unless the close reports a failure. An
+// interruption is not one: the descriptor is released all the same and the bytes are already on
+// the disk, so the file is whole.
+bool CloseSynced(SafeWriteCalls& calls, int fd) { return calls.Close(fd) == 0 || errno == EINTR; }
+
 bool CopyAll(SafeWriteCalls& calls, int in, int out) {
     char buf[65536];
     while (true) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        const ssize_t n = RetryInterrupted([&] { return ::read(in, buf, sizeof buf); });
+        if (n < 0) return false;
         if (n == 0) return true;
         if (!WriteAll(calls, out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
     }
@@ -202,7 +201,8 @@ std::optional<Placement> PlaceFolderInside(const fs::path& realRoot, const fs::p
         place.outside = true;
         return place;
     }
-    place.folder = FileDescriptor(::open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    place.folder = FileDescriptor(RetryInterrupted(
+        [&] { return ::open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (place.folder.get() < 0) return std::nullopt;
     const std::optional<fs::path> opened =
         RealPath("/proc/self/fd/" + std::to_string(place.folder.get()));
@@ -293,7 +293,8 @@ ReadStatus ReadInto(const fs::path& root, const fs::path& path, unsigned long lo
     const fs::path resolved = ResolveExisting(path);
     // Non-blocking, so a pipe put in a file's place cannot hold the reader; only a regular
     // file is read.
-    const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = RetryInterrupted(
+        [&] { return ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
     FileDescriptor file(fd);
     if (!OpenedInside(fd, *realRoot, resolved)) return ReadStatus::Outside;
@@ -324,11 +325,9 @@ ReadStatus ReadInto(const fs::path& root, const fs::path& path, unsigned long lo
             buffer.resize(std::min<std::size_t>(std::max<std::size_t>(used * 2, 65536),
                                                 static_cast<std::size_t>(maxBytes) + 1));
         }
-        const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return ReadStatus::Failed;
-        }
+        const ssize_t n = RetryInterrupted(
+            [&] { return ::read(fd, buffer.data() + used, buffer.size() - used); });
+        if (n < 0) return ReadStatus::Failed;
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
@@ -460,7 +459,8 @@ WriteStatus SafeFileWriter::Begin(const fs::path& root, const fs::path& target) 
         // Without the owner's write bit the file counts as read-only, whoever runs us; and a
         // file this user could not write in place is not replaced behind its back either.
         if ((st.st_mode & S_IWUSR) == 0) return WriteStatus::ReadOnly;
-        if (calls_->AccessForWrite(folder_, name_.c_str()) != 0) return {WriteStatus::ReadOnly, errno};
+        if (RetryInterrupted([&] { return calls_->AccessForWrite(folder_, name_.c_str()); }) != 0)
+            return {WriteStatus::ReadOnly, errno};
         mode_ = st.st_mode & 07777;
         group_ = st.st_gid;
     }
@@ -497,15 +497,15 @@ WriteStatus SafeFileWriter::Commit() {
         // Keep the group (a shared course stays writable for its group) where we may, then
         // the mode (a change of owner or group can clear its set-id bits).
         if (group_ != ::getegid()) (void)::fchown(file_, static_cast<uid_t>(-1), static_cast<gid_t>(group_));
-        ok = calls_->SetMode(file_, mode_) == 0 || failed();
+        ok = RetryInterrupted([&] { return calls_->SetMode(file_, mode_); }) == 0 || failed();
     }
-    if (ok) ok = calls_->Sync(file_) == 0 || failed();
-    if (calls_->Close(file_) != 0 && ok) ok = failed();
+    if (ok) ok = RetryInterrupted([&] { return calls_->Sync(file_); }) == 0 || failed();
+    if (!CloseSynced(*calls_, file_) && ok) ok = failed();
     file_ = -1;
     if (ok) ok = calls_->Rename(folder_, tempName_.c_str(), name_.c_str()) == 0 || failed();
     if (ok) {
         tempName_.clear();  // it is the file now
-        ::fsync(folder_);
+        RetryInterrupted([&] { return ::fsync(folder_); });
     }
     const WriteStatus result = ok ? WriteStatus(WriteStatus::Ok) : WriteStatus(WriteStatus::Failed, error);
     Abandon();
@@ -609,7 +609,9 @@ bool ReplaceFile(const fs::path& root, const fs::path& source, const fs::path& d
         if (errno != EXDEV) return false;
         // Another file system: copy beside the destination, sync, rename into place, and only
         // then remove the source.
-        const int in = ::openat(from->folder.get(), srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int in = RetryInterrupted([&] {
+            return ::openat(from->folder.get(), srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        });
         if (in < 0) return false;
         FileDescriptor input(in);
         SafeWriteCalls calls;
@@ -617,18 +619,19 @@ bool ReplaceFile(const fs::path& root, const fs::path& source, const fs::path& d
         const int out = CreateTempIn(calls, toFd, name, tempName);
         if (out < 0) return false;
         bool ok = CopyAll(calls, in, out);
-        if (ok) ok = ::fchmod(out, srcStat.st_mode & 07777) == 0;
-        if (ok) ok = ::fsync(out) == 0;
-        if (::close(out) != 0) ok = false;
+        if (ok)
+            ok = RetryInterrupted([&] { return calls.SetMode(out, srcStat.st_mode & 07777); }) == 0;
+        if (ok) ok = RetryInterrupted([&] { return calls.Sync(out); }) == 0;
+        if (!CloseSynced(calls, out)) ok = false;
         if (ok) ok = ::renameat(toFd, tempName.c_str(), toFd, name.c_str()) == 0;
         if (!ok) {
             ::unlinkat(toFd, tempName.c_str(), 0);
             return false;
         }
-        ::fsync(toFd);
+        RetryInterrupted([&] { return ::fsync(toFd); });
         ::unlinkat(from->folder.get(), srcName.c_str(), 0);
     }
-    ::fsync(toFd);
+    RetryInterrupted([&] { return ::fsync(toFd); });
     if (caseVariant) ::unlinkat(toFd, caseVariant->c_str(), 0);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Course files on disk: case-blind lookup, reading, and the one safe way to replace a file.
 
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
@@ -69,6 +70,18 @@ bool EnsureFolder(const fs::path& path);
 // that does not exist yet counts by its nearest existing folder.
 bool IsInsideFolder(const fs::path& root, const fs::path& path);
 
+// Makes a system call again for as long as a signal interrupts it (it fails with EINTR), as
+// the system asks of its callers; any other result is returned as it is. Never for close: on
+// this system the descriptor is released even when close reports an interruption, and closing
+// it again could close a descriptor another thread has opened since.
+template <class Call>
+auto RetryInterrupted(Call call) -> decltype(call()) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
 // How a write of a course file ended. A failure keeps the system's error number of the call
 // that failed (0 when no call failed, as for the owner-write-bit rule), so the message can say
 // why. Two statuses are equal when they are of the same kind, whatever their error numbers.
@@ -92,7 +105,10 @@ private:
 std::ostream& operator<<(std::ostream& out, WriteStatus status);
 
 // The system calls the safe replace makes, each with the real call's result and errno. The
-// real calls by default; a test derives from it to make one call fail.
+// real calls by default; a test derives from it to make one call fail. A call interrupted by a
+// signal is made again, a write that took only part of its bytes is continued, and close is
+// never repeated (see RetryInterrupted); a rename is not repeated either, as one interrupted
+// after it took effect would then fail for a file that was replaced.
 class SafeWriteCalls {
 public:
     virtual ~SafeWriteCalls() = default;

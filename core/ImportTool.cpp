@@ -222,7 +222,8 @@ bool SpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 ScriptLine ReadScriptLine(int fd) {
     ScriptLine line;
     const std::string named = "/proc/self/fd/" + std::to_string(fd);
-    const int readable = ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int readable = RetryInterrupted(
+        [&] { return ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (readable < 0) {
         line.error = errno;
         return line;
@@ -230,8 +231,8 @@ ScriptLine ReadScriptLine(int fd) {
     char head[kScriptHeadBytes] = {};
     std::size_t got = 0;
     while (got < sizeof head) {
-        const ssize_t n = ::read(readable, head + got, sizeof head - got);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n =
+            RetryInterrupted([&] { return ::read(readable, head + got, sizeof head - got); });
         if (n < 0) line.error = errno;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
@@ -360,7 +361,7 @@ std::string StartImportTool(const Course& course, Launcher& launcher, std::strin
                 interpreter.check, interpreter.error != 0 ? SystemErrorText(interpreter.error) : "",
                 line.interpreter);
         }
-        interpreters.push_back(OpenedInterpreter{interpreter.fd, line.argument});
+        interpreters.push_back(OpenedInterpreter{interpreter.fd, line.argument, line.interpreter});
         current = interpreter.fd;
         currentName = line.interpreter;
     }

@@ -7,19 +7,21 @@
 
 namespace velmora {
 
-// Whether a program was started, and if not, the system's reason (for example "Exec format
-// error").
+// Whether a program was started, and if not, the system's reason in its English words (for
+// example "Exec format error"), whatever the user's language.
 struct ProgramStart {
     bool Started = false;
     std::string Reason;
 };
 
 // The program that runs a script, as the script's "#!" line names it: an open descriptor of
-// the checked interpreter file, and the one argument the line may give before the script's name
-// ("" when it gives none).
+// the checked interpreter file, the one argument the line may give before the script's name
+// ("" when it gives none), and the interpreter's name as the line gives it (what the system
+// gives the interpreter as its own name).
 struct OpenedInterpreter {
     int Descriptor = -1;
     std::string Argument;
+    std::string Name;
 };
 
 class Launcher {
@@ -29,7 +31,8 @@ public:
     // Starts program with one argument (never through a shell) in workingDirectory (the current
     // folder when empty), without waiting for it. When openedProgram is an open descriptor of
     // the program file, that very file is run and program only names it: a file checked
-    // through the descriptor cannot be swapped for another before it starts.
+    // through the descriptor cannot be swapped for another before it starts; the started
+    // program is not left holding that descriptor unless it needs it.
     //
     // When that file is a script, interpreters holds the program its "#!" line names, then the
     // program that runs that one when it is a script too, and so on. The last of them is run

@@ -1,97 +1,104 @@
 #include "platform/qt/QtLauncher.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QProcess>
 #include <QUrl>
 #include <cerrno>
-#include <clocale>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/Files.h"
 #include "platform/qt/QtText.h"
+
+extern char** environ;
 
 namespace velmora {
 
 namespace {
 
-QString DescriptorPath(int fd) { return QStringLiteral("/proc/self/fd/%1").arg(fd); }
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The C locale, whose texts for the system's errors are the English ones the rest of the
-// program's messages use, whatever the user's language (the toolkit sets the user's locale).
-locale_t EnglishTexts() {
-    static const locale_t kCLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return kCLocale;
-}
+// Everything the started process is made of, made before it is: once a program with threads has
+// forked, the copy may make only system calls until it runs the program.
+struct Start {
+    int program = -1;                // the opened file that runs, or -1 to run it by its path
+    std::string path;                // the program's path when it is not opened
+    std::vector<std::string> words;  // its arguments, its own name first
+    std::string folder;              // "" for the current folder
+    std::vector<int> scripts;        // opened scripts its interpreter reads by their paths
+};
 
-std::string SystemReason(int error) {
-    if (EnglishTexts() == static_cast<locale_t>(nullptr)) return "error " + std::to_string(error);
-    return ::strerror_l(error, EnglishTexts());
-}
-
-// Starts the program, keeping in inherited the copies of opened files (without close-on-exec)
-// that the started process inherits; the caller closes them once it has started.
-ProgramStart StartInheriting(const std::filesystem::path& program, const std::string& argument,
-                             const std::filesystem::path& workingDirectory, int openedProgram,
-                             const std::vector<OpenedInterpreter>& interpreters,
-                             std::vector<int>& inherited) {
-    // The path under which the started process finds an opened file, or "" with errno set.
-    const auto inherit = [&inherited](int opened) {
-        const int copy = ::fcntl(opened, F_DUPFD, 3);
-        if (copy < 0) return QString();
-        inherited.push_back(copy);
-        return DescriptorPath(copy);
-    };
-    QString path = QFile::decodeName(program.c_str());
-    QStringList arguments{FromCp1252(argument)};
-    // An opened program runs through its descriptor, named by the system's path for it.
-    if (openedProgram >= 0) {
-        path = inherit(openedProgram);
-        // The system's own reason, such as too many open files.
-        if (path.isEmpty()) return ProgramStart{false, SystemReason(errno)};
+// In the started process: runs the program, or writes the system's error number to report.
+[[noreturn]] void RunStarted(const Start& start, char* const* words, int report) {
+    int error = 0;
+    if (!start.folder.empty() && ::chdir(start.folder.c_str()) != 0) error = errno;
+    // A script is read by its interpreter under the path of its descriptor, which therefore
+    // stays open in the program; every other descriptor of ours closes as the program starts.
+    for (int script : start.scripts) {
+        if (error == 0 && ::fcntl(script, F_SETFD, 0) != 0) error = errno;
     }
-    // A script is handed to its interpreter here as the system would do it when running the
-    // script (the interpreter, the line's argument, the script, then the script's arguments),
-    // but with the interpreter's checked descriptor in place of its name. Only the last
-    // interpreter is run, so the system checks only that one for the right to run it; every
-    // script before it must be runnable by this user too.
-    int script = openedProgram;
-    for (const OpenedInterpreter& interpreter : interpreters) {
-        if (script >= 0 &&
-            ::faccessat(AT_FDCWD, QFile::encodeName(DescriptorPath(script)).constData(), X_OK,
-                        AT_EACCESS) != 0) {
-            return ProgramStart{false, SystemReason(errno)};
+    if (error == 0) {
+        // The program starts with no signal blocked and a closed pipe ending it, as usual.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &byDefault, nullptr);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (start.program < 0) {
+            ::execve(start.path.c_str(), words, environ);
+        } else {
+            // The opened program runs without a descriptor of itself. A file that the system
+            // hands by its path to another program to run (ENOENT: the path would be gone)
+            // runs with its descriptor open, as that program needs it.
+            ::execveat(start.program, "", words, environ, AT_EMPTY_PATH);
+            if (errno == ENOENT && ::fcntl(start.program, F_SETFD, 0) == 0)
+                ::execveat(start.program, "", words, environ, AT_EMPTY_PATH);
         }
-        arguments.prepend(path);
-        if (!interpreter.Argument.empty())
-            arguments.prepend(QFile::decodeName(interpreter.Argument.c_str()));
-        path = inherit(interpreter.Descriptor);
-        if (path.isEmpty()) return ProgramStart{false, SystemReason(errno)};
-        script = interpreter.Descriptor;
+        error = errno;
     }
-    QProcess process;
-    process.setProgram(path);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(QFile::decodeName(workingDirectory.c_str()));
-    ProgramStart result;
-    // The toolkit words a failure in this thread's language: the C locale's for the time of the
-    // start, so that the reason reads in English too.
-    const locale_t userLocale = EnglishTexts() != static_cast<locale_t>(nullptr)
-                                    ? ::uselocale(EnglishTexts())
-                                    : static_cast<locale_t>(nullptr);
-    result.Started = process.startDetached();
-    if (userLocale != static_cast<locale_t>(nullptr)) ::uselocale(userLocale);
-    if (!result.Started) {
-        // The toolkit names the call that failed before the system's words ("execv: ...").
-        QString reason = process.errorString();
-        const qsizetype colon = reason.indexOf(QLatin1String(": "));
-        if (colon > 0 && !reason.left(colon).contains(QLatin1Char(' '))) reason = reason.mid(colon + 2);
-        result.Reason = ToCp1252(reason);
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Starts the program without waiting for it: it runs on in a session of its own, a child of the
+// system rather than of this program. Returns the system's English reason when it did not start.
+ProgramStart Run(const Start& start) {
+    std::vector<char*> words;
+    for (const std::string& word : start.words) words.push_back(const_cast<char*>(word.c_str()));
+    words.push_back(nullptr);
+    // The started process writes why it could not run the program; the pipe closes unwritten
+    // when the program runs.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return ProgramStart{false, SystemErrorText(errno)};
+    const pid_t between = ::fork();
+    if (between == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started == 0) RunStarted(start, words.data(), report[1]);
+        if (started < 0) {
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+        }
+        ::_exit(0);
     }
-    return result;
+    int error = between < 0 ? errno : 0;
+    ::close(report[1]);
+    if (between > 0) {
+        RetryInterrupted([&] { return ::waitpid(between, nullptr, 0); });
+        const ssize_t got =
+            RetryInterrupted([&] { return ::read(report[0], &error, sizeof error); });
+        if (got < 0) error = errno;
+        if (got == 0) error = 0;
+    }
+    ::close(report[0]);
+    return error == 0 ? ProgramStart{true, {}} : ProgramStart{false, SystemErrorText(error)};
 }
 
 }  // namespace
@@ -105,11 +112,31 @@ ProgramStart QtLauncher::StartProgram(const std::filesystem::path& program,
                                       const std::filesystem::path& workingDirectory,
                                       int openedProgram,
                                       const std::vector<OpenedInterpreter>& interpreters) {
-    std::vector<int> inherited;
-    const ProgramStart result = StartInheriting(program, argument, workingDirectory, openedProgram,
-                                                interpreters, inherited);
-    for (int fd : inherited) ::close(fd);
-    return result;
+    Start start;
+    start.program = openedProgram;
+    start.path = program.string();
+    start.folder = workingDirectory.string();
+    // The argument is the course's text; the program takes it in the system's encoding.
+    start.words = {program.string(), QFile::encodeName(FromCp1252(argument)).toStdString()};
+    // A script is handed to its interpreter here as the system would do it when running the
+    // script (the interpreter, the line's argument, the script, then the script's arguments),
+    // but with the interpreter's checked descriptor in place of its name. Only the last
+    // interpreter is run, so the system checks only that one for the right to run it; every
+    // script before it must be runnable by this user too.
+    for (const OpenedInterpreter& interpreter : interpreters) {
+        if (start.program >= 0) {
+            const std::string script = DescriptorPath(start.program);
+            if (::faccessat(AT_FDCWD, script.c_str(), X_OK, AT_EACCESS) != 0)
+                return ProgramStart{false, SystemErrorText(errno)};
+            start.scripts.push_back(start.program);
+            start.words[0] = script;
+        }
+        if (!interpreter.Argument.empty())
+            start.words.insert(start.words.begin(), interpreter.Argument);
+        start.words.insert(start.words.begin(), interpreter.Name);
+        start.program = interpreter.Descriptor;
+    }
+    return Run(start);
 }
 
 }  // namespace velmora

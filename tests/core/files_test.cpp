@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -14,6 +15,8 @@
 #include "core/Course.h"
 #include "core/MouseCursor.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/InterruptingFileSystem.h"
+#include "tests/support/SystemConditions.h"
 
 using namespace velmora;
 using velmora::test::ReadBytes;
@@ -120,6 +123,23 @@ TEST(ReadFileBytes, KeepsEveryByte) {
     EXPECT_EQ(ReadFileBytes(dir.path(), dir.path(), 1024), std::nullopt);
 }
 
+// On a network drive a signal may interrupt the opening or a read of a course file before it
+// did anything: the call is made again and the file is read whole.
+TEST(ReadFileChecked, AnOpenOrAReadInterruptedByASignalIsMadeAgain) {
+    if (!test::IsRoot()) GTEST_SKIP() << "needs root to mount a file system";
+    TempDir dir;
+    const fs::path course = dir.path() / "course";
+    const std::string session = "Session,Week 3\r\nQ1,A,B\r\n";
+    test::InterruptingFileSystem drive(course, {{"L2401011200.csv", session}}, 2);
+    if (!drive.mounted()) GTEST_SKIP() << "no FUSE file system can be mounted here";
+
+    const FileContent content = ReadFileChecked(course, course / "L2401011200.csv", 1 << 20);
+    EXPECT_EQ(content.status, ReadStatus::Ok);
+    EXPECT_EQ(content.bytes, session);
+    EXPECT_EQ(drive.interruptedOpens(), 2);
+    EXPECT_EQ(drive.interruptedReads(), 2);
+}
+
 TEST(WriteFileSafely, CreatesOrReplacesAndKeepsNameAndMode) {
     TempDir dir;
     const fs::path base = dir.path();
@@ -189,40 +209,48 @@ TEST(WriteFileSafely, MissingFolderOrFolderTargetFails) {
 namespace {
 
 // The safe replace's system calls with one of them failing, as a full disk, a read-only file
-// system or a refused rename would make it fail.
+// system or a refused rename would make it fail, or as a signal interrupts it.
 class FailingCall : public SafeWriteCalls {
 public:
     enum Call { OnAccess, OnCreate, OnWrite, OnSetMode, OnSync, OnClose, OnRename };
-    FailingCall(Call call, int error) : call_(call), error_(error) {}
+    // The first `times` calls of that kind fail (every one when times is negative).
+    FailingCall(Call call, int error, int times = -1) : call_(call), error_(error), times_(times) {}
 
     int AccessForWrite(int folder, const char* name) override {
-        return call_ == OnAccess ? Fail() : SafeWriteCalls::AccessForWrite(folder, name);
+        return Fails(OnAccess) ? Fail() : SafeWriteCalls::AccessForWrite(folder, name);
     }
     int CreateNew(int folder, const char* name) override {
-        return call_ == OnCreate ? Fail() : SafeWriteCalls::CreateNew(folder, name);
+        return Fails(OnCreate) ? Fail() : SafeWriteCalls::CreateNew(folder, name);
     }
     long Write(int fd, const char* data, std::size_t size) override {
-        return call_ == OnWrite ? Fail() : SafeWriteCalls::Write(fd, data, size);
+        return Fails(OnWrite) ? Fail() : SafeWriteCalls::Write(fd, data, size);
     }
     int SetMode(int fd, unsigned mode) override {
-        return call_ == OnSetMode ? Fail() : SafeWriteCalls::SetMode(fd, mode);
+        return Fails(OnSetMode) ? Fail() : SafeWriteCalls::SetMode(fd, mode);
     }
-    int Sync(int fd) override { return call_ == OnSync ? Fail() : SafeWriteCalls::Sync(fd); }
+    int Sync(int fd) override { return Fails(OnSync) ? Fail() : SafeWriteCalls::Sync(fd); }
     int Close(int fd) override {
         const int closed = SafeWriteCalls::Close(fd);  // the descriptor goes in any case
-        return call_ == OnClose ? Fail() : closed;
+        return Fails(OnClose) ? Fail() : closed;
     }
     int Rename(int folder, const char* from, const char* to) override {
-        return call_ == OnRename ? Fail() : SafeWriteCalls::Rename(folder, from, to);
+        return Fails(OnRename) ? Fail() : SafeWriteCalls::Rename(folder, from, to);
     }
+    int made = 0;  // calls of the failing kind made
 
 private:
+    bool Fails(Call call) {
+        if (call != call_) return false;
+        ++made;
+        return times_ < 0 || made <= times_;
+    }
     int Fail() const {
         errno = error_;
         return -1;
     }
     Call call_;
     int error_;
+    int times_;
 };
 
 }  // namespace
@@ -262,6 +290,80 @@ TEST(WriteFileSafely, AFailingSystemCallIsTheWritesFailureWithItsReason) {
         EXPECT_EQ(ReadBytes(target), "old session");
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"L2401011200.csv"});
     }
+}
+
+// A signal may interrupt any call of the write (on a network drive above all). A call that did
+// nothing is made again, so the file is whole; close is never repeated, as the system has closed
+// the file already and the synced bytes are on the disk; a rename is not repeated either.
+TEST(WriteFileSafely, ACallInterruptedByASignalIsMadeAgainAndTheFileIsWhole) {
+    struct Case {
+        FailingCall::Call call;
+        int interrupted;  // how many times in a row
+        WriteStatus::Kind kind;
+        int made;  // calls of that kind in all
+    };
+    const Case cases[] = {
+        {FailingCall::OnAccess, 2, WriteStatus::Ok, 3},
+        {FailingCall::OnCreate, 2, WriteStatus::Ok, 3},
+        {FailingCall::OnWrite, 2, WriteStatus::Ok, 3},
+        {FailingCall::OnSetMode, 2, WriteStatus::Ok, 3},
+        {FailingCall::OnSync, 2, WriteStatus::Ok, 3},
+        {FailingCall::OnClose, 1, WriteStatus::Ok, 1},
+        {FailingCall::OnRename, 1, WriteStatus::Failed, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.call));
+        TempDir dir;
+        const fs::path target = dir.path() / "L2401011200.csv";
+        WriteBytes(target, "old session");
+        fs::permissions(target, fs::perms(0640));
+        FailingCall calls(c.call, EINTR, c.interrupted);
+
+        const WriteStatus status =
+            WriteFileSafely(dir.path(), target, "new session, longer", calls);
+        EXPECT_EQ(status, c.kind);
+        EXPECT_EQ(calls.made, c.made);
+        EXPECT_EQ(ReadBytes(target),
+                  c.kind == WriteStatus::Ok ? "new session, longer" : "old session");
+        EXPECT_EQ(Perms(target), fs::perms(0640));
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"L2401011200.csv"});
+        if (c.kind != WriteStatus::Ok) {
+            EXPECT_EQ(WriteFailureReason(status), "Reason: interrupted system call.");
+        }
+    }
+}
+
+namespace {
+
+// Takes at most three bytes a call, and every other call is interrupted before it writes
+// anything, as writes to a slow device may go.
+class PiecemealWrites : public SafeWriteCalls {
+public:
+    long Write(int fd, const char* data, std::size_t size) override {
+        if (++writes % 2 == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        return SafeWriteCalls::Write(fd, data, std::min<std::size_t>(size, 3));
+    }
+    int writes = 0;
+};
+
+}  // namespace
+
+TEST(SafeFileWriter, WritesThatTakePartOfTheBytesOrAreInterruptedGiveTheWholeFile) {
+    TempDir dir;
+    const fs::path target = dir.path() / "Reports" / "SessionDetail_1.html";
+    fs::create_directories(target.parent_path());
+    PiecemealWrites calls;
+    SafeFileWriter writer(calls);
+
+    ASSERT_EQ(writer.Open(dir.path(), target), WriteStatus::Ok);
+    EXPECT_TRUE(writer.Append("<html>\r\n"));
+    EXPECT_TRUE(writer.Append("<table></table>\r\n"));
+    EXPECT_EQ(writer.Commit(), WriteStatus::Ok);
+    EXPECT_EQ(ReadBytes(target), "<html>\r\n<table></table>\r\n");
+    EXPECT_EQ(calls.writes, 2 * 9);  // 25 bytes, three at a time
 }
 
 namespace {

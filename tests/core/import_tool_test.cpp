@@ -12,6 +12,7 @@
 #include "cms/CourseSystemFrame.h"
 #include "core/ImportTool.h"
 #include "tests/support/Fakes.h"
+#include "tests/support/InterruptingFileSystem.h"
 #include "tests/support/SystemConditions.h"
 #include "tests/support/UiFakes.h"
 
@@ -321,6 +322,23 @@ TEST(ImportTool, AnInterpreterOfAnotherUserOrAToolThatCannotBeReadIsNotStarted) 
         return refused && asNobody.programs.empty() ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
+}
+
+// A course folder on a network drive, where a signal may interrupt the opening or a read of the
+// tool's first line before it did anything: the call is made again and the tool is started.
+TEST(ImportTool, AFirstLineWhoseReadIsInterruptedIsReadAgain) {
+    if (!test::IsRoot()) GTEST_SKIP() << "needs root to mount a file system";
+    TestCourse t;
+    test::InterruptingFileSystem drive(t.dir.path(), {{"Rostrafin.exe", kTool, 0755}}, 2);
+    if (!drive.mounted()) GTEST_SKIP() << "no FUSE file system can be mounted here";
+
+    FakeLauncher launcher;
+    EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), "");
+    ASSERT_EQ(launcher.interpreters.size(), 1u);
+    ASSERT_EQ(launcher.interpreters[0].size(), 1u);  // its "#!" line was read
+    EXPECT_TRUE(launcher.interpreters[0][0].Is("/bin/sh"));
+    EXPECT_EQ(drive.interruptedOpens(), 2);
+    EXPECT_EQ(drive.interruptedReads(), 2);
 }
 
 // The box after an upload keeps its text and adds the one line; a tool the system could not

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +17,10 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <clocale>
+#include <functional>
+#include <iterator>
 
 #include "core/ImportTool.h"
 #include "platform/qt/QtCursorControl.h"
@@ -262,6 +266,75 @@ TEST(QtLauncher, AScriptToolRunsThroughItsCheckedInterpreterOrNotAtAll) {
               "Rostrafin.exe could not be started: this user may not run it (Permission denied).");
 }
 
+// The descriptors a process holds: where each leads, in order.
+std::vector<std::string> Descriptors(const std::string& listing) {
+    std::vector<std::string> targets;
+    std::size_t from = 0;
+    for (std::size_t end; (end = listing.find('\n', from)) != std::string::npos; from = end + 1)
+        targets.push_back(listing.substr(from, end - from));
+    std::sort(targets.begin(), targets.end());
+    return targets;
+}
+
+std::size_t OwnDescriptorCount() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+// Started, the tool holds no descriptor of this program that it does not need: a program file
+// holds none, a script only the one its interpreter reads it by. This program keeps none either.
+TEST(QtLauncher, AStartedToolHoldsOnlyTheDescriptorsItNeeds) {
+    // Lists the shell's descriptors, then puts the list in place whole.
+    const std::string listing =
+        "for f in /proc/$$/fd/*; do readlink \"$f\"; done > fds.tmp; mv fds.tmp fds.txt\n";
+    QtLauncher launcher;
+    // The list of a program started plainly, by its path, and of the same started as the tool.
+    const auto started = [&](test::TestCourse& t, const std::function<void()>& start) {
+        const fs::path list = t.dir.path() / "fds.txt";
+        fs::remove(list);
+        const std::size_t own = OwnDescriptorCount();
+        start();
+        EXPECT_EQ(OwnDescriptorCount(), own);
+        return Descriptors(WrittenLine(list));
+    };
+
+    // A program file: a copy of the system's shell, which runs the file its argument names.
+    test::TestCourse binary;
+    const fs::path shell = binary.dir.path() / "Rostrafin.exe";
+    fs::copy_file(fs::canonical("/bin/sh"), shell);
+    PlantProgram(binary.dir.path() / "upload", listing);
+    const auto plainShell = started(binary, [&] {
+        EXPECT_TRUE(launcher.StartProgram(shell, "upload", binary.dir.path()).Started);
+    });
+    const auto toolShell =
+        started(binary, [&] { EXPECT_EQ(StartImportTool(binary.course, launcher, "upload"), ""); });
+    EXPECT_FALSE(plainShell.empty());
+    EXPECT_EQ(toolShell, plainShell);
+
+    // A script: its interpreter holds the descriptor it reads the script by, and no other.
+    test::TestCourse script;
+    const fs::path tool = script.dir.path() / "Rostrafin.exe";
+    PlantProgram(tool, "#!/bin/sh\n" + listing);
+    const auto plainScript = started(script, [&] {
+        EXPECT_TRUE(launcher.StartProgram("/bin/sh", tool.string(), script.dir.path()).Started);
+    });
+    auto toolScript =
+        started(script, [&] { EXPECT_EQ(StartImportTool(script.course, launcher, "upload"), ""); });
+    auto withScript = plainScript;
+    withScript.insert(std::upper_bound(withScript.begin(), withScript.end(), tool.string()),
+                      tool.string());
+    EXPECT_EQ(toolScript, withScript);
+
+    // A file the system runs through another program that opens it by its path (here a script
+    // handed over without its interpreter) keeps the descriptor that path needs.
+    const int opened = ::open(tool.c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    const auto handedOver = started(script, [&] {
+        EXPECT_TRUE(launcher.StartProgram(tool, "upload", script.dir.path(), opened).Started);
+    });
+    ::close(opened);
+    EXPECT_EQ(handedOver, withScript);
+}
+
 // The reason a program did not start is the system's English words also where the user's language
 // is another (the toolkit sets the user's locale at start), so the box puts it in plain words.
 TEST(QtLauncher, SaysWhyInEnglishWhateverTheUsersLanguage) {
@@ -275,11 +348,33 @@ TEST(QtLauncher, SaysWhyInEnglishWhateverTheUsersLanguage) {
     QtLauncher launcher;
     const ProgramStart notRunnable = launcher.StartProgram(windowsProgram, "upload");
     const ProgramStart notOpen = launcher.StartProgram(windowsProgram, "upload", {}, closed);
+    // The import tool's line, whose plain words are found by the system's English words.
+    struct Tool {
+        std::string text;
+        mode_t mode;
+        std::string line;
+        std::string shown = {};
+    };
+    Tool tools[] = {
+        {std::string("MZ\x90\0\3\0\0\0", 8), 0755,
+         "Rostrafin.exe could not be started: it is not a program that can run on this computer "
+         "(Exec format error)."},
+        {"\177ELF", 0644,
+         "Rostrafin.exe could not be started: this user may not run it (Permission denied)."},
+        {"#!/bin/sh\n", 0644,
+         "Rostrafin.exe could not be started: this user may not run it (Permission denied)."},
+    };
+    for (Tool& tool : tools) {
+        test::TestCourse t;
+        PlantProgram(t.dir.path() / "Rostrafin.exe", tool.text, tool.mode);
+        tool.shown = StartImportTool(t.course, launcher, "upload");
+    }
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_FALSE(notRunnable.Started);
     EXPECT_EQ(notRunnable.Reason, "Exec format error");
     EXPECT_FALSE(notOpen.Started);
     EXPECT_EQ(notOpen.Reason, "Bad file descriptor");
+    for (const Tool& tool : tools) EXPECT_EQ(tool.shown, tool.line);
 }
 
 // ---- message boxes ----
