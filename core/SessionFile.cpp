@@ -494,23 +494,23 @@ bool IsWrittenRecord(const VoteRec& rec) {
     return !IsSameText(rec.RemoteID, "Delete") && !TrimView(rec.RemoteID).empty();
 }
 
-// How many of the records kept (kept(r)) gave each question each letter A..E: the count of
-// question q and letter k is counts[q * kLetterCountStride + k].
+// How many records gave each question each letter A..E: the count of question q and letter k
+// is counts[q * kLetterCountStride + k].
 constexpr std::size_t kLetterCountStride = 8;
 
+void CountLetter(std::vector<int>& counts, int q, int16_t response) {
+    if (response >= 1 && response <= 5)
+        ++counts[static_cast<size_t>(q) * kLetterCountStride + static_cast<size_t>(response)];
+}
+
+// The counts of question q from the records kept (kept(r)).
 template <class Kept>
-void CountLetters(const LoadedSession& s, Kept kept, std::vector<int>& counts) {
-    const int qc = s.QuestionCount;
-    counts.assign(static_cast<size_t>(qc + 1) * kLetterCountStride, 0);
+void CountLettersOf(const LoadedSession& s, int q, Kept kept, std::vector<int>& counts) {
+    for (int k = 1; k <= 5; ++k)
+        counts[static_cast<size_t>(q) * kLetterCountStride + static_cast<size_t>(k)] = 0;
     for (int r = 1; r <= s.VoteRecCount; ++r) {
-        if (!kept(r)) continue;
-        const std::vector<VoteAnswer>& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
-        for (int q = 1; q <= qc; ++q) {
-            const int16_t response = answers[static_cast<size_t>(q)].Response;
-            if (response >= 1 && response <= 5)
-                ++counts[static_cast<size_t>(q) * kLetterCountStride +
-                         static_cast<size_t>(response)];
-        }
+        const VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        if (kept(r)) CountLetter(counts, q, rec.Answers[static_cast<size_t>(q)].Response);
     }
 }
 
@@ -557,11 +557,10 @@ void ReplayDeletionRewrites(LoadedSession& s, const VoteDeletion& deletion) {
     // then on.
     std::vector<char> anonymous(static_cast<size_t>(qc) + 1, 0);
     std::vector<char> everAnonymous(static_cast<size_t>(qc) + 1, 0);
-    std::vector<int> counts;
+    std::vector<int> counts(static_cast<size_t>(qc + 1) * kLetterCountStride, 0);
     int last = records;
     for (const int pass : events) {
         while (last >= 1 && dropped[static_cast<size_t>(last)] < pass) --last;
-        bool counted = false;
         for (int q = 1; q <= qc; ++q) {
             QuestionRec& question = s.Questions[static_cast<size_t>(q)];
             bool now = false;
@@ -575,11 +574,8 @@ void ReplayDeletionRewrites(LoadedSession& s, const VoteDeletion& deletion) {
             if (now && !anonymous[static_cast<size_t>(q)] && pass > 1) {
                 // Written with the counts of the rewrite before, which counted the records
                 // still there.
-                if (!counted) {
-                    CountLetters(
-                        s, [&](int r) { return dropped[static_cast<size_t>(r)] >= pass; }, counts);
-                    counted = true;
-                }
+                CountLettersOf(
+                    s, q, [&](int r) { return dropped[static_cast<size_t>(r)] >= pass; }, counts);
                 SetLetterCounts(question, q, counts);
             }
             if (now) {
@@ -647,29 +643,23 @@ void PrepareSessionForWriting(LoadedSession& s, const RemoteOption& option) {
     }
 
     ApplyRemoteOption(s, option);
-    std::vector<char> written(static_cast<size_t>(s.VoteRecCount) + 1, 0);
-    for (int r = 1; r <= s.VoteRecCount; ++r)
-        written[static_cast<size_t>(r)] = IsWrittenRecord(s.VoteRecs[static_cast<size_t>(r)]);
 
-    // Anonymous questions keep the counts they were read with.
-    std::vector<int> counts;
-    CountLetters(
-        s, [&](int r) { return written[static_cast<size_t>(r)] != 0; }, counts);
+    // Anonymous questions keep the counts they were read with; the others get the counts of the
+    // records written, taken in the same pass as their raw points.
     for (int q = 1; q <= qc; ++q) {
         QuestionRec& question = s.Questions[static_cast<size_t>(q)];
-        if (question.Anonymous)
-            ClearLetterPoints(question);
-        else
-            SetLetterCounts(question, q, counts);
+        if (question.Anonymous) ClearLetterPoints(question);
     }
-
+    std::vector<int> counts(static_cast<size_t>(qc + 1) * kLetterCountStride, 0);
     for (int r = 1; r <= s.VoteRecCount; ++r) {
-        if (!written[static_cast<size_t>(r)]) continue;
-        std::vector<VoteAnswer>& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
+        VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        if (!IsWrittenRecord(rec)) continue;
+        std::vector<VoteAnswer>& answers = rec.Answers;
         VoteAnswer& total = answers[0];
         total.Score = 0;
         for (int q = 1; q <= qc; ++q) {
             VoteAnswer& a = answers[static_cast<size_t>(q)];
+            CountLetter(counts, q, a.Response);
             if (a.Response != kAnonymous) {
                 a.Score = PointsFor(s.Questions[static_cast<size_t>(q)], a.Response);
                 total.Score += a.Score;
@@ -677,6 +667,10 @@ void PrepareSessionForWriting(LoadedSession& s, const RemoteOption& option) {
                 a.Score = 0;
             }
         }
+    }
+    for (int q = 1; q <= qc; ++q) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        if (!question.Anonymous) SetLetterCounts(question, q, counts);
     }
 }
 
