@@ -281,7 +281,7 @@ BenchResult RunCase(const BenchCase& bench, const fs::path& folder, int threads,
     result.TotalMismatches = CountMismatches(*course, generated);
 
     start = std::chrono::steady_clock::now();
-    velmora::UpdateLectures(*course, "", "", false, true);
+    velmora::UpdateLectures(*course, velmora::LectureUpdate::RewriteOnly().WithoutReload());
     result.UpdateSeconds = SecondsSince(start);
     result.PeakAfterUpdateKb = PeakKb();
 
@@ -457,7 +457,7 @@ int RunGivenCourse(const BenchOptions& options) {
         ResetPeak();
         cpu = CpuSeconds();
         start = std::chrono::steady_clock::now();
-        velmora::UpdateLectures(*course, "", "", false, true);
+        velmora::UpdateLectures(*course, velmora::LectureUpdate::RewriteOnly().WithoutReload());
         rewrite.push_back(SecondsSince(start));
         rewriteCpu.push_back(CpuSeconds() - cpu);
         const long rewriteKb = PeakSinceResetKb();

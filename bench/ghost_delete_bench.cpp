@@ -31,7 +31,7 @@ std::vector<BenchFigure> RunGhostDelete(BenchCommandContext& context) {
     LoadSessionData(course);
 
     auto start = std::chrono::steady_clock::now();
-    UpdateLectures(course, "", "", false, true);
+    UpdateLectures(course, LectureUpdate::RewriteOnly().WithoutReload());
     const double rewrite = SecondsSince(start);
 
     GhostRemoteList list;

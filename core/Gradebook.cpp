@@ -269,50 +269,28 @@ std::string MultipleRemoteWarningTable(const Course& course) {
     return table;
 }
 
-// What one worker of a load or a rewrite holds: the session file it read (and, for a rewrite,
-// the file it writes, in the same buffer) and the session's tables, about as large as the file.
-constexpr unsigned long long kWorkerBytesPerFileByte = 2;
-constexpr unsigned long long kWorkerBaseBytes = 1024 * 1024;
+// What one worker of a load or a rewrite holds, for each byte of the largest session file: the
+// file it read (and, for a rewrite, the file it writes, in the same buffer) and the session's
+// tables, about as large as the file.
+constexpr unsigned long long kSessionWorkerBytesPerFileByte = 2;
 
-// The session files a pool works on, the largest one's size, and the pool's size: the course's
-// own setting, else one worker per core (at least kMinWriterThreads for a rewrite) within the
-// memory budget of the machine.
-struct PoolPlan {
-    std::vector<std::filesystem::path> Paths;
-    std::size_t LargestFile = 0;
-    int Threads = 1;
-};
-
-PoolPlan PlanPool(const Course& course, std::vector<std::filesystem::path> paths, PoolWork work) {
-    PoolPlan plan;
-    plan.Paths = std::move(paths);
-    plan.LargestFile = LargestFileBytes(plan.Paths, kMaxSessionFileBytes);
-    if (course.SessionThreads > 0) {
-        plan.Threads = course.SessionThreads;
-    } else {
-        const unsigned long long perWorker =
-            plan.LargestFile * kWorkerBytesPerFileByte + kWorkerBaseBytes;
-        plan.Threads = PoolThreadsFor(work, DefaultPoolThreads(), perWorker,
-                                      WorkerMemoryBudget(AvailableMemoryBytes()));
-    }
-    return plan;
+FilePoolPlan PlanSessionPool(const Course& course, const std::vector<std::filesystem::path>& paths,
+                             PoolWork work) {
+    return PlanFilePool(paths, kMaxSessionFileBytes, work, kSessionWorkerBytesPerFileByte,
+                        course.SessionThreads);
 }
 
-// Sessions started ahead of the one being merged, per worker: enough to keep every worker busy
-// while the merge catches up, few enough that memory stays small.
-constexpr int kItemsAheadPerThread = 2;
-
-// A worker's tables and file buffer, kept from one session to the next.
-struct SessionWorker {
+// A loading worker's tables and file buffer, kept from one session to the next.
+struct LoadWorker {
     LoadedSession Session;
-    TextBuffer Buffer;  // the file as read, then (for a rewrite) the file as written
+    TextBuffer Buffer;          // the file as read
     std::size_t VotesSeen = 0;  // the most vote lines of a session so far
+};
 
-    // Sizes the buffer once for the largest file, so that it is never grown (and copied) later.
-    void Prepare(const PoolPlan& plan) {
-        const std::size_t room = plan.LargestFile + 1;  // the read that finds the end needs one more
-        if (Buffer.empty() && Buffer.capacity() < room) Buffer.reserve(room);
-    }
+// A rewriting worker's buffer: the file as read, then the file as written. The session's
+// tables are shared among the workers (SharedTables).
+struct RewriteWorker {
+    TextBuffer Buffer;
 };
 
 // Session tables shared by the workers of a rewrite: a worker holds a set only while it reads,
@@ -456,7 +434,7 @@ int SessionPoolThreads(const Course& course, PoolWork work) {
     const std::filesystem::path folder = SessionDataFolder(course);
     std::vector<std::filesystem::path> paths;
     for (const std::string& name : ListSessionFiles(course).Names) paths.push_back(folder / name);
-    return PlanPool(course, std::move(paths), work).Threads;
+    return PlanSessionPool(course, paths, work).Threads;
 }
 
 void LoadSessionData(Course& course) {
@@ -487,19 +465,18 @@ void LoadSessionData(Course& course) {
     // Workers read, parse and score the files, each into tables of its own, reading only these
     // copies of what they need of the course; the gradebook, messages and progress stay on this
     // thread, which merges the sessions strictly in file order.
-    std::vector<std::filesystem::path> names;
-    for (const std::string& name : listing.Names) names.push_back(folder / name);
-    const PoolPlan plan = PlanPool(course, std::move(names), PoolWork::Compute);
-    const std::vector<std::filesystem::path>& paths = plan.Paths;
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& name : listing.Names) paths.push_back(folder / name);
+    const FilePoolPlan plan = PlanSessionPool(course, paths, PoolWork::Compute);
     const RemoteOwnerTable owners(course);
     const int16_t rule = ParticipationRule(course);
     const std::filesystem::path root = course.CoursePath;
     auto lists = std::make_unique<VoteLists>();
-    const auto work = [&](int index, SessionWorker& worker) {
+    const auto work = [&](int index, LoadWorker& worker) {
         LoadedSessionFile file;
         file.Votes = lists->Take();
         LoadedSession& session = worker.Session;
-        worker.Prepare(plan);
+        plan.PrepareBuffer(worker.Buffer);
         const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
         if (index == count - 1) {
             // The last session stays loaded: its tables are read whole, and go as they are.
@@ -547,8 +524,7 @@ void LoadSessionData(Course& course) {
         }
         lists->Give(std::move(file.Votes));
     };
-    RunInOrder<SessionWorker, LoadedSessionFile>(count, plan.Threads,
-                                                 plan.Threads * kItemsAheadPerThread, work, take);
+    RunInOrder<LoadWorker, LoadedSessionFile>(count, plan.Threads, plan.Window(), work, take);
     lists.reset();
     ReleaseWorkerMemory();
 
@@ -698,10 +674,9 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
 
     const std::filesystem::path folder = SessionDataFolder(course);
     const int count = std::clamp(course.SessionCount, 0, kMaxSessions);
-    std::vector<std::filesystem::path> files;
-    for (int i = 1; i <= count; ++i) files.push_back(folder / course.SessionFiles[i]);
-    const PoolPlan plan = PlanPool(course, std::move(files), PoolWork::Write);
-    const std::vector<std::filesystem::path>& paths = plan.Paths;
+    std::vector<std::filesystem::path> paths;
+    for (int i = 1; i <= count; ++i) paths.push_back(folder / course.SessionFiles[i]);
+    const FilePoolPlan plan = PlanSessionPool(course, paths, PoolWork::Write);
 
     // Each session is read, scored and written through the safe replace on a worker; the
     // progress advances here as sessions finish, in order, and failures are told afterwards.
@@ -710,9 +685,9 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
     const std::filesystem::path root = course.CoursePath;
     std::vector<std::pair<std::size_t, RewrittenSession>> failures;
     auto tables = std::make_unique<SharedTables>(SharedTableCount(plan.Threads));
-    const auto work = [&](int index, SessionWorker& worker) {
+    const auto work = [&](int index, RewriteWorker& worker) {
         RewrittenSession done;
-        worker.Prepare(plan);
+        plan.PrepareBuffer(worker.Buffer);
         const std::filesystem::path& path = paths[static_cast<std::size_t>(index)];
         bool write = false;
         {
@@ -727,8 +702,8 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
             } else {
                 // The bytes read are in the tables now: the buffer takes the new content.
                 worker.Buffer.clear();
-                if (rewrite.Option.deletion != nullptr) PrepareVoteDeletion(session, *rewrite.Option.deletion);
-                AppendSessionFileText(worker.Buffer, session, owners, rewrite.Option);
+                PrepareSessionForWriting(session, rewrite.Option);
+                AppendSessionFileText(worker.Buffer, session, owners);
                 write = true;
             }
             // The last session's tables go as they are.
@@ -749,8 +724,7 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
         if (done.Result != RewrittenSession::Outcome::Written)
             failures.emplace_back(static_cast<std::size_t>(index), std::move(done));
     };
-    RunInOrder<SessionWorker, RewrittenSession>(count, plan.Threads,
-                                                plan.Threads * kItemsAheadPerThread, work, take);
+    RunInOrder<RewriteWorker, RewrittenSession>(count, plan.Threads, plan.Window(), work, take);
     tables.reset();
     ReleaseWorkerMemory();
 
@@ -792,14 +766,30 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
 
 }  // namespace
 
-bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view clearStudent,
-                    bool deleteVotes, bool noReload) {
+LectureUpdate LectureUpdate::RewriteOnly() { return LectureUpdate{}; }
+
+LectureUpdate LectureUpdate::DetachVotesOf(std::string_view remoteId) {
+    return LectureUpdate{RemoteVotes::Detached, std::string(remoteId)};
+}
+
+LectureUpdate LectureUpdate::DeleteVotesOf(std::string_view remoteId) {
+    return LectureUpdate{RemoteVotes::Deleted, std::string(remoteId)};
+}
+
+LectureUpdate LectureUpdate::WithoutReload() const {
+    LectureUpdate update = *this;
+    update.Reload = false;
+    return update;
+}
+
+bool UpdateLectures(Course& course, const LectureUpdate& update) {
     SessionRewrite rewrite;
-    rewrite.Option = RemoteOption{remoteId, clearStudent, deleteVotes, nullptr};
-    if (deleteVotes)
-        rewrite.ProgressSuffix = "   Deleting clicker log(s) for '" + std::string(remoteId) + "'";
+    rewrite.Option.votes = update.Votes;
+    rewrite.Option.remoteId = update.RemoteID;
+    if (update.Votes == RemoteVotes::Deleted)
+        rewrite.ProgressSuffix = "   Deleting clicker log(s) for '" + update.RemoteID + "'";
     const bool allWritten = RewriteEverySession(course, rewrite);
-    if (!noReload) LoadSessionData(course);
+    if (update.Reload) LoadSessionData(course);
     return allWritten;
 }
 

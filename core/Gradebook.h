@@ -7,6 +7,7 @@
 
 #include "core/Course.h"
 #include "core/PoolSize.h"
+#include "core/SessionFile.h"
 
 namespace velmora {
 
@@ -19,9 +20,25 @@ void AddMultipleRazarazEntry(Course& course, std::string_view studentId, std::st
                              std::string_view sessionLabel);
 std::string BuildMultipleRazarazReport(const Course& course);
 void ClearMultipleRazarazList(Course& course);
-// Rewrites every session with the remote option; returns true when every file was written.
-bool UpdateLectures(Course& course, std::string_view remoteId, std::string_view clearStudent,
-                    bool deleteVotes, bool noReload);
+// How UpdateLectures rewrites every session: what it does with the vote records of one remote,
+// and whether it loads the gradebook again afterwards.
+struct LectureUpdate {
+    RemoteVotes Votes = RemoteVotes::Kept;
+    std::string RemoteID;
+    bool Reload = true;
+
+    // Nothing is dropped or detached: every session is written back as it was read.
+    static LectureUpdate RewriteOnly();
+    // The remote's records lose their student, so that the next reading takes the student the
+    // registrations give the remote.
+    static LectureUpdate DetachVotesOf(std::string_view remoteId);
+    // The remote's records are dropped from every session.
+    static LectureUpdate DeleteVotesOf(std::string_view remoteId);
+    // The same rewrite, leaving the gradebook as it is afterwards.
+    LectureUpdate WithoutReload() const;
+};
+// Rewrites every session as update says; returns true when every file was written.
+bool UpdateLectures(Course& course, const LectureUpdate& update);
 // Deletes the votes of every remote of remotes from every session file in one rewrite of each,
 // leaving the files as UpdateLectures with deletion, once per remote in that order, would leave
 // them. Sessions that cannot be rewritten are told in one box (and those cut short in another),

@@ -119,4 +119,24 @@ std::size_t LargestFileBytes(const std::vector<std::filesystem::path>& files,
     return largest;
 }
 
+void FilePoolPlan::PrepareBuffer(TextBuffer& buffer) const {
+    const std::size_t room = LargestFile + 1;
+    if (buffer.empty() && buffer.capacity() < room) buffer.reserve(room);
+}
+
+FilePoolPlan PlanFilePool(const std::vector<std::filesystem::path>& files,
+                          unsigned long long maxFileBytes, PoolWork work,
+                          unsigned long long bytesPerFileByte, int threadsSetting) {
+    FilePoolPlan plan;
+    plan.LargestFile = LargestFileBytes(files, maxFileBytes);
+    if (threadsSetting > 0) {
+        plan.Threads = threadsSetting;
+    } else {
+        const unsigned long long perWorker = plan.LargestFile * bytesPerFileByte + kWorkerBaseBytes;
+        plan.Threads = PoolThreadsFor(work, DefaultPoolThreads(), perWorker,
+                                      WorkerMemoryBudget(AvailableMemoryBytes()));
+    }
+    return plan;
+}
+
 }  // namespace velmora

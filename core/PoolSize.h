@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextBuffer.h"
+
 namespace velmora {
 
 // Writers that keep the disk busy while others wait for their files to reach it: a pool that
@@ -56,5 +58,32 @@ void LimitRetainedMemory();
 // those that cannot be looked at.
 std::size_t LargestFileBytes(const std::vector<std::filesystem::path>& files,
                              unsigned long long maxBytes);
+
+// Items started ahead of the one the caller takes, per worker: enough to keep every worker busy
+// while the caller catches up, few enough that the results held stay small.
+inline constexpr int kItemsAheadPerThread = 2;
+// What a worker holds besides what grows with the file it works on.
+inline constexpr unsigned long long kWorkerBaseBytes = 1024 * 1024;
+
+// A pool over course files that each worker reads whole into a buffer of its own: the size of
+// the largest file and the pool's size.
+struct FilePoolPlan {
+    std::size_t LargestFile = 0;
+    int Threads = 1;
+
+    // The items the pool may start ahead of the one the caller takes.
+    int Window() const { return Threads * kItemsAheadPerThread; }
+    // Sizes a worker's buffer once for the largest file (and the read that finds its end), so
+    // that it is never grown, and copied, later.
+    void PrepareBuffer(TextBuffer& buffer) const;
+};
+
+// The plan of a pool over files (those larger than maxFileBytes are never read): threadsSetting
+// threads when it is set (above 0), else one per usable core (at least kMinWriterThreads when
+// writing) as far as the memory budget of the machine holds workers that each keep
+// bytesPerFileByte for each byte of the largest file, besides kWorkerBaseBytes.
+FilePoolPlan PlanFilePool(const std::vector<std::filesystem::path>& files,
+                          unsigned long long maxFileBytes, PoolWork work,
+                          unsigned long long bytesPerFileByte, int threadsSetting);
 
 }  // namespace velmora

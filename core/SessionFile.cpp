@@ -456,7 +456,8 @@ void ReadSessionTotals(LoadedSession& s, std::string_view text, const RemoteOwne
         const int stored = std::min(VoteLineGroups(fields), qc);
         for (int n = 1; n <= qc; ++n)
             responses[static_cast<size_t>(n)] =
-                n <= stored ? GetAnswerCode(fields[kFirstGroupField + kGroupWidth * (n - 1)]) : kNoAnswer;
+                n <= stored ? GetAnswerCode(fields[kFirstGroupField + kGroupWidth * (n - 1)])
+                            : static_cast<int16_t>(kNoAnswer);
         ReadVoteOwners(fields, owners, remote, student);
         onVote(student, remote, scorer.Total([&](int q) { return responses[static_cast<size_t>(q)]; }));
         return true;
@@ -473,11 +474,12 @@ std::string AnswerLetter(int16_t code) { return std::string(LetterOf(code)); }
 
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes) {
+    LoadedSession& session = course.Session;
+    PrepareSessionForWriting(session, RemoteOption::Of(remoteId, clearStudent, deleteVotes));
     TextBuffer out;
-    out.reserve(static_cast<size_t>(course.Session.VoteRecCount + kHeaderLines) *
-                (64 + static_cast<size_t>(std::max(course.Session.QuestionCount, 0)) * 48));
-    AppendSessionFileText(out, course.Session, CourseRemoteOwners(course), remoteId, clearStudent,
-                          deleteVotes);
+    out.reserve(static_cast<size_t>(session.VoteRecCount + kHeaderLines) *
+                (64 + static_cast<size_t>(std::max(session.QuestionCount, 0)) * 48));
+    AppendSessionFileText(out, session, CourseRemoteOwners(course));
     return std::string(out.data(), out.size());
 }
 
@@ -486,19 +488,49 @@ namespace {
 // The key under which IsSameText finds a remote: trimmed and upper-cased.
 std::string SameTextKey(std::string_view text) { return UpperCase(TrimView(text)); }
 
-}  // namespace
-
-VoteDeletion::VoteDeletion(const std::vector<std::string>& remotes) {
-    for (const std::string& remote : remotes) pass_.try_emplace(SameTextKey(remote), ++passes_);
+// The writer leaves out the records the remote option dropped (their remote made "Delete") and
+// the records without a remote.
+bool IsWrittenRecord(const VoteRec& rec) {
+    return !IsSameText(rec.RemoteID, "Delete") && !TrimView(rec.RemoteID).empty();
 }
 
-int VoteDeletion::PassOf(std::string_view remoteId) const {
-    const auto found = pass_.find(SameTextKey(remoteId));
-    return found == pass_.end() ? 0 : found->second;
+// How many records gave each question each letter A..E: the count of question q and letter k
+// is counts[q * kLetterCountStride + k].
+constexpr std::size_t kLetterCountStride = 8;
+
+void CountLetter(std::vector<int>& counts, int q, int16_t response) {
+    if (response >= 1 && response <= 5)
+        ++counts[static_cast<size_t>(q) * kLetterCountStride + static_cast<size_t>(response)];
 }
 
-void PrepareVoteDeletion(LoadedSession& s, const VoteDeletion& deletion) {
-    FitSessionTables(s);
+// The counts of question q from the records kept (kept(r)).
+template <class Kept>
+void CountLettersOf(const LoadedSession& s, int q, Kept kept, std::vector<int>& counts) {
+    for (int k = 1; k <= 5; ++k)
+        counts[static_cast<size_t>(q) * kLetterCountStride + static_cast<size_t>(k)] = 0;
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        const VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        if (kept(r)) CountLetter(counts, q, rec.Answers[static_cast<size_t>(q)].Response);
+    }
+}
+
+void SetLetterCounts(QuestionRec& question, int q, const std::vector<int>& counts) {
+    for (int k = 1; k <= 5; ++k)
+        question.ResponseCount[static_cast<size_t>(k)] = static_cast<int16_t>(
+            counts[static_cast<size_t>(q) * kLetterCountStride + static_cast<size_t>(k)]);
+}
+
+// An anonymous question is written with no points for any letter.
+void ClearLetterPoints(QuestionRec& question) {
+    for (int k = 1; k <= 5; ++k) question.Points[static_cast<size_t>(k)] = 0;
+}
+
+// Brings a scored session's anonymous flags, counts and points to what the last rewrite of a
+// vote deletion, done once per remote, would read and decide before it drops its remote's
+// records. Each such rewrite scores the session it reads (a graded question is anonymous when
+// the last record answered it "X") and writes an anonymous question with the counts it read, no
+// points and every answer "X", so the question stays anonymous while records are left.
+void ReplayDeletionRewrites(LoadedSession& s, const VoteDeletion& deletion) {
     const int passes = deletion.Passes();
     const int records = s.VoteRecCount;
     const int qc = s.QuestionCount;
@@ -511,8 +543,7 @@ void PrepareVoteDeletion(LoadedSession& s, const VoteDeletion& deletion) {
     std::vector<int> events{1};
     for (int r = 1; r <= records; ++r) {
         const VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
-        int pass = deletion.PassOf(rec.RemoteID);
-        if (IsSameText(rec.RemoteID, "Delete") || TrimView(rec.RemoteID).empty()) pass = 1;
+        int pass = IsWrittenRecord(rec) ? deletion.PassOf(rec.RemoteID) : 1;
         if (pass == 0) pass = passes + 1;
         dropped[static_cast<size_t>(r)] = pass;
         if (pass < passes) events.push_back(pass + 1);
@@ -526,14 +557,7 @@ void PrepareVoteDeletion(LoadedSession& s, const VoteDeletion& deletion) {
     // then on.
     std::vector<char> anonymous(static_cast<size_t>(qc) + 1, 0);
     std::vector<char> everAnonymous(static_cast<size_t>(qc) + 1, 0);
-    const auto countKept = [&](int q, int fromPass, int k) {
-        int n = 0;
-        for (int r = 1; r <= records; ++r) {
-            if (dropped[static_cast<size_t>(r)] < fromPass) continue;
-            if (s.VoteRecs[static_cast<size_t>(r)].Answers[static_cast<size_t>(q)].Response == k) ++n;
-        }
-        return n;
-    };
+    std::vector<int> counts(static_cast<size_t>(qc + 1) * kLetterCountStride, 0);
     int last = records;
     for (const int pass : events) {
         while (last >= 1 && dropped[static_cast<size_t>(last)] < pass) --last;
@@ -550,12 +574,12 @@ void PrepareVoteDeletion(LoadedSession& s, const VoteDeletion& deletion) {
             if (now && !anonymous[static_cast<size_t>(q)] && pass > 1) {
                 // Written with the counts of the rewrite before, which counted the records
                 // still there.
-                for (int k = 1; k <= 5; ++k)
-                    question.ResponseCount[static_cast<size_t>(k)] =
-                        static_cast<int16_t>(countKept(q, pass, k));
+                CountLettersOf(
+                    s, q, [&](int r) { return dropped[static_cast<size_t>(r)] >= pass; }, counts);
+                SetLetterCounts(question, q, counts);
             }
             if (now) {
-                for (int k = 1; k <= 5; ++k) question.Points[static_cast<size_t>(k)] = 0;
+                ClearLetterPoints(question);
                 everAnonymous[static_cast<size_t>(q)] = 1;
             }
             anonymous[static_cast<size_t>(q)] = now ? 1 : 0;
@@ -565,26 +589,101 @@ void PrepareVoteDeletion(LoadedSession& s, const VoteDeletion& deletion) {
         s.Questions[static_cast<size_t>(q)].Anonymous = anonymous[static_cast<size_t>(q)] != 0;
 }
 
-void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners& owners,
-                           std::string_view remoteId, std::string_view clearStudent,
-                           bool deleteVotes) {
-    AppendSessionFileText(out, s, owners, RemoteOption{remoteId, clearStudent, deleteVotes, nullptr});
+// Marks the records the option drops ("Delete") or detaches (no student).
+void ApplyRemoteOption(LoadedSession& s, const RemoteOption& option) {
+    if (option.deletion == nullptr && option.votes == RemoteVotes::Kept) return;
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        if (option.deletion != nullptr) {
+            if (option.deletion->PassOf(rec.RemoteID) > 0) rec.RemoteID = "Delete";
+        } else if (IsSameText(rec.RemoteID, option.remoteId)) {
+            if (option.votes == RemoteVotes::Deleted)
+                rec.RemoteID = "Delete";
+            else
+                rec.StudentID.clear();
+        }
+    }
 }
 
-void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners& owners,
-                           const RemoteOption& option) {
+}  // namespace
+
+VoteDeletion::VoteDeletion(const std::vector<std::string>& remotes) {
+    for (const std::string& remote : remotes) pass_.try_emplace(SameTextKey(remote), ++passes_);
+}
+
+int VoteDeletion::PassOf(std::string_view remoteId) const {
+    const auto found = pass_.find(SameTextKey(remoteId));
+    return found == pass_.end() ? 0 : found->second;
+}
+
+RemoteOption RemoteOption::Of(std::string_view remoteId, std::string_view clearStudent,
+                              bool deleteVotes) {
+    RemoteOption option;
+    option.remoteId = remoteId;
+    if (deleteVotes)
+        option.votes = RemoteVotes::Deleted;
+    else if (!clearStudent.empty())
+        option.votes = RemoteVotes::Detached;
+    return option;
+}
+
+void PrepareSessionForWriting(LoadedSession& s, const RemoteOption& option) {
     FitSessionTables(s);
+    if (option.deletion != nullptr) ReplayDeletionRewrites(s, *option.deletion);
     const int qc = s.QuestionCount;
-    const auto question = [&s](int q) -> QuestionRec& {
+
+    s.MinCorrect = 0;
+    for (int q = 1; q <= qc; ++q) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        std::string name = UpperCase(Trim(question.Name));
+        name = RemoveAllNoCase(name, "|Y");
+        name = RemoveAllNoCase(name, "DELETED :- '");
+        name = RemoveChar(name, '\'');
+        question.Name = QuotableName(name);
+    }
+
+    ApplyRemoteOption(s, option);
+
+    // Anonymous questions keep the counts they were read with; the others get the counts of the
+    // records written, taken in the same pass as their raw points.
+    for (int q = 1; q <= qc; ++q) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        if (question.Anonymous) ClearLetterPoints(question);
+    }
+    std::vector<int> counts(static_cast<size_t>(qc + 1) * kLetterCountStride, 0);
+    for (int r = 1; r <= s.VoteRecCount; ++r) {
+        VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        if (!IsWrittenRecord(rec)) continue;
+        std::vector<VoteAnswer>& answers = rec.Answers;
+        VoteAnswer& total = answers[0];
+        total.Score = 0;
+        for (int q = 1; q <= qc; ++q) {
+            VoteAnswer& a = answers[static_cast<size_t>(q)];
+            CountLetter(counts, q, a.Response);
+            if (a.Response != kAnonymous) {
+                a.Score = PointsFor(s.Questions[static_cast<size_t>(q)], a.Response);
+                total.Score += a.Score;
+            } else {
+                a.Score = 0;
+            }
+        }
+    }
+    for (int q = 1; q <= qc; ++q) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        if (!question.Anonymous) SetLetterCounts(question, q, counts);
+    }
+}
+
+void AppendSessionFileText(TextBuffer& out, const LoadedSession& s, const RemoteOwners& owners) {
+    const int qc = s.QuestionCount;
+    const auto question = [&s](int q) -> const QuestionRec& {
         return s.Questions[static_cast<size_t>(q)];
     };
 
-    // Line 1. Min Correct is always written back as 0.
     out += "Scoring,  Performance = ";
     AppendNumber(out, s.PerfMaxPoints, true);
     out += ", Participation = ";
     AppendNumber(out, s.ParticipationPoints, true);
-    s.MinCorrect = 0;
     out += ", Min Reply = ";
     AppendNumber(out, s.MinReply, true);
     out += ", Min Correct = ";
@@ -593,18 +692,11 @@ void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners
     AppendQuotable(out, s.Questions[0].Name);
     out += '"';
 
-    // Line 2: names cleaned of the marks the program and the scoring dialog put on them.
     out += "\r\nQuestion, ,";
     for (int q = 1; q <= qc; ++q) {
-        QuestionRec& rec = question(q);
-        std::string name = UpperCase(Trim(rec.Name));
-        name = RemoveAllNoCase(name, "|Y");
-        name = RemoveAllNoCase(name, "DELETED :- '");
-        name = RemoveChar(name, '\'');
-        rec.Name = QuotableName(name);
         out += " ,\"";
-        out += rec.Name;
-        if (rec.Deleted) out += "|Y";
+        out += question(q).Name;
+        if (question(q).Deleted) out += "|Y";
         out += "\" ,";
         out += kQuestionTitles;
     }
@@ -631,47 +723,17 @@ void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners
         out += kGroupFillers;
     }
 
-    // The remote option decides which records stay in the file.
-    std::vector<char> written(static_cast<size_t>(s.VoteRecCount) + 1, 0);
-    for (int r = 1; r <= s.VoteRecCount; ++r) {
-        VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
-        if (option.deletion != nullptr) {
-            if (option.deletion->PassOf(rec.RemoteID) > 0) rec.RemoteID = "Delete";
-        } else if (option.deleteVotes) {
-            if (IsSameText(rec.RemoteID, option.remoteId)) rec.RemoteID = "Delete";
-        } else if (!option.clearStudent.empty()) {
-            if (IsSameText(rec.RemoteID, option.remoteId)) rec.StudentID.clear();
-        }
-        written[static_cast<size_t>(r)] =
-            !IsSameText(rec.RemoteID, "Delete") && !TrimView(rec.RemoteID).empty();
-    }
-
-    // Lines 6-10: counts of the records written (anonymous questions keep theirs), counted in
-    // one pass over the records: counts[q * 8 + k].
-    std::vector<int> counts(static_cast<size_t>(qc + 1) * 8, 0);
-    for (int r = 1; r <= s.VoteRecCount; ++r) {
-        if (!written[static_cast<size_t>(r)]) continue;
-        const std::vector<VoteAnswer>& answers = s.VoteRecs[static_cast<size_t>(r)].Answers;
-        for (int q = 1; q <= qc; ++q) {
-            const int16_t response = answers[static_cast<size_t>(q)].Response;
-            if (response >= 1 && response <= 5) ++counts[static_cast<size_t>(q) * 8 + response];
-        }
-    }
     static constexpr const char* kResponseLines[] = {"", "A", "B", "C", "D", "E"};
     for (int k = 1; k <= 5; ++k) {
         out += "\r\nResponse ";
         out += kResponseLines[k];
         out += ",    ,   ,";
         for (int q = 1; q <= qc; ++q) {
-            QuestionRec& rec = question(q);
+            const QuestionRec& rec = question(q);
+            AppendNumber(out, rec.ResponseCount[static_cast<size_t>(k)], true);
             if (rec.Anonymous) {
-                AppendNumber(out, rec.ResponseCount[static_cast<size_t>(k)], true);
                 out += ",0,";
-                rec.Points[static_cast<size_t>(k)] = 0;
             } else {
-                const int count = counts[static_cast<size_t>(q) * 8 + static_cast<size_t>(k)];
-                rec.ResponseCount[static_cast<size_t>(k)] = static_cast<int16_t>(count);
-                AppendNumber(out, count, true);
                 out += ',';
                 AppendNumber(out, rec.Points[static_cast<size_t>(k)], true);
                 out += ',';
@@ -680,23 +742,11 @@ void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners
         }
     }
 
-    // Vote lines, with raw points: every question counts, no cap, no participation.
     std::string id;
     std::vector<char> line;
     for (int r = 1; r <= s.VoteRecCount; ++r) {
-        if (!written[static_cast<size_t>(r)]) continue;
-        VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
-        VoteAnswer& total = rec.Answers[0];
-        total.Score = 0;
-        for (int q = 1; q <= qc; ++q) {
-            VoteAnswer& a = rec.Answers[static_cast<size_t>(q)];
-            if (a.Response != kAnonymous) {
-                a.Score = PointsFor(question(q), a.Response);
-                total.Score += a.Score;
-            } else {
-                a.Score = 0;
-            }
-        }
+        const VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
+        if (!IsWrittenRecord(rec)) continue;
 
         out += "\r\n#";
         id.clear();
@@ -722,7 +772,7 @@ void AppendSessionFileText(TextBuffer& out, LoadedSession& s, const RemoteOwners
             }
             out += ',';
         }
-        AppendNumber(out, total.Score, true);
+        AppendNumber(out, rec.Answers[0].Score, true);
         out += ',';
 
         // The question groups, written straight into a line buffer and appended at once.

@@ -53,13 +53,10 @@ std::string AnswerLetter(int16_t code);
 // that was cut short on reading is never written.
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes);
-// The file content SaveSessionFile writes (changes the tables as writing does).
+// The file content SaveSessionFile writes (the tables prepared for writing on the way).
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes);
-// The same content of any scored session, appended to out (numbers formatted straight into it).
-void AppendSessionFileText(TextBuffer& out, LoadedSession& session, const RemoteOwners& owners,
-                           std::string_view remoteId, std::string_view clearStudent,
-                           bool deleteVotes);
+
 // The votes of several remotes deleted from a session at once, the remotes in the order given.
 // The session comes out as rewriting it once per remote, in that order, would leave it: every
 // such rewrite scores the session before it drops its remote's records, and scoring calls a
@@ -77,21 +74,39 @@ private:
     std::unordered_map<std::string, int> pass_;  // trimmed, upper-cased remote -> first rewrite
     int passes_ = 0;
 };
-// Prepares a loaded and scored session for the one write that stands for every rewrite of the
-// deletion: its anonymous flags, counts and points as the last of those rewrites writes them.
-void PrepareVoteDeletion(LoadedSession& session, const VoteDeletion& deletion);
+
+// What a write does with the vote records of one remote (matched by IsSameText).
+enum class RemoteVotes {
+    Kept,      // nothing is dropped or detached (the remote is not looked at)
+    Detached,  // the remote's records lose their student, so the next reading takes the
+               // registrations' student
+    Deleted,   // the remote's records are dropped
+};
 
 // Which records a write drops or detaches: with deletion, the records of every remote of that
-// vote deletion (the session prepared for it); else, the records of remoteId: dropped with
-// deleteVotes, detached from their student when clearStudent is not empty.
+// vote deletion are dropped; else votes says what happens to the records of remoteId.
 struct RemoteOption {
+    RemoteVotes votes = RemoteVotes::Kept;
     std::string_view remoteId;
-    std::string_view clearStudent;
-    bool deleteVotes = false;
     const VoteDeletion* deletion = nullptr;
+
+    // SaveSessionFile's arguments: deleteVotes drops, else a non-empty clearStudent detaches.
+    static RemoteOption Of(std::string_view remoteId, std::string_view clearStudent,
+                           bool deleteVotes);
 };
-void AppendSessionFileText(TextBuffer& out, LoadedSession& session, const RemoteOwners& owners,
-                           const RemoteOption& option);
+
+// Makes a loaded and scored session what its file is to hold, as writing it changes it: Min
+// Correct 0; the question names cleaned of the marks the program and the scoring dialog put on
+// them; the records the option drops get the remote "Delete", those it detaches an empty
+// student; anonymous questions lose the points of their letters, the others get the counts of
+// the records written; every record written gets its raw points (every question counts, no cap,
+// no participation). With a vote deletion, the anonymous flags, counts and points are first
+// brought to what the last of its rewrites would read and decide.
+void PrepareSessionForWriting(LoadedSession& session, const RemoteOption& option);
+// The file content of a session prepared for writing, appended to out (numbers formatted
+// straight into it). Records without a remote or with the remote "Delete" are left out.
+void AppendSessionFileText(TextBuffer& out, const LoadedSession& session,
+                           const RemoteOwners& owners);
 
 // The messages of a session that is not written back: one cut short on reading, and one that
 // could not be written (or read again).

@@ -35,6 +35,12 @@ private:
     int count_;
 };
 
+// The rewrite after the student's remotes changed: the remote's records lose their student, so
+// that the registrations decide it anew (a dialog without a student detaches nothing).
+LectureUpdate DetachFromStudent(std::string_view remote, std::string_view studentId) {
+    return studentId.empty() ? LectureUpdate::RewriteOnly() : LectureUpdate::DetachVotesOf(remote);
+}
+
 }  // namespace
 
 std::vector<std::string> StudentRemoteList(const Course& course, std::string_view studentId) {
@@ -68,7 +74,7 @@ bool AddStudentRemote(Course& course, std::string_view newRemote, std::string_vi
     }
     if (added) {
         ShowProgress(course, kUpdatingLectures);
-        UpdateLectures(course, firstRemote, studentId, false, false);
+        UpdateLectures(course, DetachFromStudent(firstRemote, studentId));
     }
     if (course.Progress != nullptr) course.Progress->Unload();
     return added;
@@ -89,13 +95,13 @@ bool RemoveStudentRemote(Course& course, std::string_view remote, std::string_vi
     }
     ShowProgress(course, kUpdatingLectures);
     // The votes of the remote taken from the student no longer belong to the student.
-    UpdateLectures(course, removing ? remote : otherRemote, studentId, false, false);
+    UpdateLectures(course, DetachFromStudent(removing ? remote : otherRemote, studentId));
     if (course.Progress != nullptr) course.Progress->Unload();
     return true;
 }
 
 bool DeleteRemoteVotes(Course& course, std::string_view remote) {
-    return UpdateLectures(course, remote, "", true, false);
+    return UpdateLectures(course, LectureUpdate::DeleteVotesOf(remote));
 }
 
 }  // namespace velmora

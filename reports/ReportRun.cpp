@@ -136,11 +136,6 @@ struct PageWorker {
     LoadedSession Session;
     TextBuffer Buffer;  // the session file as read
     std::string Page;   // the pieces of the page being written
-
-    // Room for the largest file at once, so that the buffer is never grown (and copied) later.
-    void Prepare(std::size_t largestFile) {
-        if (Buffer.empty() && Buffer.capacity() < largestFile + 1) Buffer.reserve(largestFile + 1);
-    }
 };
 
 // What the pages of one session leave for the main thread.
@@ -154,15 +149,10 @@ struct SessionPagesDone {
 // What one page worker holds, for each byte of the largest session file: the file and the
 // session's tables (about as large).
 constexpr unsigned long long kPageWorkerBytesPerFileByte = 3;
-constexpr unsigned long long kPageWorkerBaseBytes = 1024 * 1024;
-// Sessions started ahead of the one the main thread follows, per worker.
-constexpr int kPagesAheadPerThread = 2;
 
-int PageThreads(const Course& course, std::size_t largestFile) {
-    if (course.SessionThreads > 0) return course.SessionThreads;
-    const unsigned long long perWorker = largestFile * kPageWorkerBytesPerFileByte + kPageWorkerBaseBytes;
-    return PoolThreadsFor(PoolWork::Compute, DefaultPoolThreads(), perWorker,
-                          WorkerMemoryBudget(AvailableMemoryBytes()));
+FilePoolPlan PlanPagePool(const Course& course, const std::vector<std::filesystem::path>& paths) {
+    return PlanFilePool(paths, kMaxSessionFileBytes, PoolWork::Compute, kPageWorkerBytesPerFileByte,
+                        course.SessionThreads);
 }
 
 // The summary and detail pages of every session, on the worker pool: each worker reads, scores
@@ -179,8 +169,7 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
 
     std::vector<std::filesystem::path> paths;
     for (int s = 1; s <= sessions; ++s) paths.push_back(run.SessionFile(s));
-    const std::size_t largestFile = LargestFileBytes(paths, kMaxSessionFileBytes);
-    const int threads = PageThreads(course, largestFile);
+    const FilePoolPlan plan = PlanPagePool(course, paths);
     const RemoteOwnerTable owners(course);
     const int16_t rule = ParticipationRule(course);
     const ReportRun& pages = run;  // the workers only read the run
@@ -190,7 +179,7 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
         const int s = index + 1;
         SessionPagesDone done;
         try {
-            worker.Prepare(largestFile);
+            plan.PrepareBuffer(worker.Buffer);
             std::size_t size = 0;
             done.Status = ReadFileInto(root, paths[static_cast<std::size_t>(index)], kMaxSessionFileBytes,
                                        worker.Buffer, size);
@@ -226,7 +215,7 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
         run.NoteFigures(s, done.figures);
         if (done.session) course.Session = std::move(*done.session);
     };
-    RunInOrder<PageWorker, SessionPagesDone>(sessions, threads, threads * kPagesAheadPerThread, work, take);
+    RunInOrder<PageWorker, SessionPagesDone>(sessions, plan.Threads, plan.Window(), work, take);
 }
 
 // Why a session's file no longer reads as the session the gradebook holds.
@@ -388,7 +377,7 @@ int SessionPageThreads(const Course& course) {
     std::vector<std::filesystem::path> files;
     const int sessions = std::min(course.SessionCount, kMaxSessions);
     for (int s = 1; s <= sessions; ++s) files.push_back(folder / course.SessionFiles[static_cast<std::size_t>(s)]);
-    return PageThreads(course, LargestFileBytes(files, kMaxSessionFileBytes));
+    return PlanPagePool(course, files).Threads;
 }
 
 void WriteAllReports(Course& course) {

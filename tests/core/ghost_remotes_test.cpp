@@ -2,8 +2,10 @@
 // filters, and deleting a remote's votes from every session file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -307,7 +309,7 @@ TEST(GhostRemoteDelete, ASessionThatCannotBeWrittenStaysWholeAndTheOthersAreRewr
 // A session file of `questions` questions (points A 2, B 1), its counts lines holding 7 for every
 // letter (so that counts kept as read show), and one vote line per remote with the given letters.
 struct SessionVote {
-    std::string remote;
+    std::string remote;   // empty: a line without a remote ID
     std::string letters;  // one letter per question, "-" for no answer
 };
 
@@ -328,7 +330,7 @@ std::string SessionText(const std::string& name, int questions, const std::vecto
         for (int q = 1; q <= questions; ++q) text += " 7 ," + points + ",, , , ,";
     }
     for (const SessionVote& vote : votes) {
-        text += "\r\n#" + vote.remote + ", , 0 ,";
+        text += "\r\n" + (vote.remote.empty() ? std::string() : "#" + vote.remote) + ", , 0 ,";
         for (char letter : vote.letters) {
             const std::string l = letter == '-' ? "" : std::string(1, letter);
             text += l + " , 0 , 3 , 1 ," + l + " , 4 , ";
@@ -344,15 +346,17 @@ void DeleteOneRemoteAtATime(Course& course, const GhostRemoteList& list) {
         if (entry.RemoteID.empty() || !entry.Selected) continue;
         const std::string remote = GradebookRemoteID(entry.RemoteID);
         RemoveRemoteRegistration(course, remote);
-        UpdateLectures(course, remote, "", true, true);
+        UpdateLectures(course, LectureUpdate::DeleteVotesOf(remote).WithoutReload());
     }
     LoadSessionData(course);
 }
 
 // Two copies of a course; the ticks chosen by tick (by position in the list) are deleted in one
 // pass in the first and one remote at a time in the second, and every file must come out the same.
-void ExpectOnePassAsOnePerRemote(const std::vector<std::pair<std::string, std::string>>& files,
-                                 const std::function<bool(int)>& tick) {
+// Returns the files as the one pass left them.
+std::map<std::string, std::string> ExpectOnePassAsOnePerRemote(
+    const std::vector<std::pair<std::string, std::string>>& files,
+    const std::function<bool(int)>& tick) {
     TestCourse onePass;
     TestCourse perRemote;
     for (TestCourse* t : {&onePass, &perRemote}) {
@@ -363,13 +367,18 @@ void ExpectOnePassAsOnePerRemote(const std::vector<std::pair<std::string, std::s
     GhostRemoteList list;
     BuildGhostRemoteList(onePass.course, list);
     for (int e = 0; e < list.Count; ++e) SetGhostSelected(list, e, tick(e));
-    ASSERT_GT(CountSelectedGhosts(list), 0);
+    std::map<std::string, std::string> written;
+    EXPECT_GT(CountSelectedGhosts(list), 0);
+    if (CountSelectedGhosts(list) == 0) return written;
 
     EXPECT_TRUE(DeleteGhostRemoteVotes(onePass.course, list));
     DeleteOneRemoteAtATime(perRemote.course, list);
-    for (const auto& [name, bytes] : files)
-        EXPECT_EQ(onePass.ReadFile(name), perRemote.ReadFile(name)) << name;
+    for (const auto& [name, bytes] : files) {
+        written[name] = onePass.ReadFile(name);
+        EXPECT_EQ(written[name], perRemote.ReadFile(name)) << name;
+    }
     EXPECT_EQ(RowIds(onePass.course), RowIds(perRemote.course));
+    return written;
 }
 
 // Scoring calls a question anonymous when the last vote line answered it "X", so a rewrite per
@@ -412,6 +421,27 @@ TEST(GhostRemoteDelete, ManyRemotesAtOnceLeaveTheFilesOfARewritePerRemote) {
         }
         ExpectOnePassAsOnePerRemote(files, [&](int e) { return e == 0 || random() % 3 != 0; });
     }
+}
+
+// A vote line without a remote ID is never written back, so the first rewrite per remote drops
+// it: from the second rewrite on, the line before it is the last, and decides which questions
+// are anonymous.
+TEST(GhostRemoteDelete, AVoteLineWithoutARemoteIsGoneAfterTheFirstRewrite) {
+    const std::string session = "SessionData/L2409030930.csv";
+    // D2's line comes first so that D1 goes in the first rewrite and D2 in the second; the line
+    // without a remote answered Q1 "X" and stands after K1's, which answered it A.
+    const std::map<std::string, std::string> written = ExpectOnePassAsOnePerRemote(
+        {{"SessionData/RemoteID.csv", "#K1,\"S1\"\r\n"},
+         {session,
+          SessionText("Tides", 2, {{"D2", "BA"}, {"K1", "AA"}, {"", "XA"}, {"D1", "BB"}})}},
+        [](int e) { return e > 0; });  // #D1 and #D2 after the row "#" of the line without a remote
+
+    // Only K1's line is left after the ten header lines, and Q1 is not anonymous: answered A,
+    // with the two points of an A.
+    const std::string& file = written.at(session);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 10);
+    EXPECT_NE(file.find("\r\n#K1, , 4 ,A ,  2  , "), std::string::npos) << file;
+    EXPECT_NE(file.find("\r\nResponse A,    ,   , 1 , 2 ,"), std::string::npos) << file;
 }
 
 // Sessions that cannot be written are told once, in one box naming every file, however many

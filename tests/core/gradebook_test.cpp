@@ -345,7 +345,7 @@ protected:
 };
 
 TEST_F(UpdateLecturesTest, RewritesEverySessionAndReloads) {
-    EXPECT_TRUE(UpdateLectures(t.course, "R9", "", true, false));
+    EXPECT_TRUE(UpdateLectures(t.course, LectureUpdate::DeleteVotesOf("R9")));
 
     for (const char* file : {"L2401151000.csv", "L2401161000.csv", "L2401171000.csv"})
         EXPECT_EQ(Session(file).find("#R9"), std::string::npos) << file;
@@ -375,7 +375,7 @@ TEST_F(UpdateLecturesTest, ReportsNoSuccessWhenASessionWasNotWritten) {
         else
             fs::permissions(spoilt, fs::perms::owner_write, fs::perm_options::remove);
 
-        EXPECT_FALSE(UpdateLectures(t.course, "R9", "", true, true));
+        EXPECT_FALSE(UpdateLectures(t.course, LectureUpdate::DeleteVotesOf("R9").WithoutReload()));
 
         EXPECT_FALSE(HasMessage(t.progress.messages, "Lectures Updated Sucessfully"));
         EXPECT_TRUE(HasMessage(t.progress.messages, "Refreshing Data....!"));
@@ -398,7 +398,7 @@ TEST_F(UpdateLecturesTest, LeavesASessionCutShortOnReading) {
     WriteSession(t, "L2401161000.csv", "", votes);
     const std::string before = Session("L2401161000.csv");
 
-    EXPECT_FALSE(UpdateLectures(t.course, "R9", "", true, true));
+    EXPECT_FALSE(UpdateLectures(t.course, LectureUpdate::DeleteVotesOf("R9").WithoutReload()));
 
     EXPECT_EQ(Session("L2401161000.csv"), before);
     EXPECT_FALSE(HasMessage(t.progress.messages, "Lectures Updated Sucessfully"));

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -111,16 +112,31 @@ TEST_F(OrderedPool, RunsNoFurtherAheadThanTheWindow) {
     EXPECT_LE(worstLead.load(), window);
 }
 
+// Each item tells how many items its worker has done, by the worker's own state: the items of
+// one worker must count 1, 2, 3, ... A state made anew for each item counts 1 every time (and
+// 40 items on at most 4 workers give some worker ten); a state shared by the workers skips.
 TEST_F(OrderedPool, EachWorkerKeepsItsState) {
-    std::atomic<int> total{0};
-    RunInOrder<Counter, int>(
-        40, 4, 8,
-        [&](int, Counter& state) {
-            ++total;
-            return ++state.items;  // counts up per worker, never reset between items
-        },
-        [&](int, int& itemsSoFar) { EXPECT_GE(itemsSoFar, 1); });
-    EXPECT_EQ(total.load(), 40);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE("threads: " + std::to_string(threads));
+        std::mutex mutex;
+        std::map<std::thread::id, std::vector<int>> countsByWorker;
+        RunInOrder<Counter, int>(
+            40, threads, 2 * threads,
+            [&](int, Counter& state) {
+                const int itemsSoFar = ++state.items;
+                const std::lock_guard<std::mutex> lock(mutex);
+                countsByWorker[std::this_thread::get_id()].push_back(itemsSoFar);
+                return itemsSoFar;
+            },
+            [](int, int&) {});
+        std::size_t items = 0;
+        for (const auto& [worker, counts] : countsByWorker) {
+            for (std::size_t n = 0; n < counts.size(); ++n)
+                EXPECT_EQ(counts[n], static_cast<int>(n + 1));
+            items += counts.size();
+        }
+        EXPECT_EQ(items, 40u);
+    }
 }
 
 TEST_F(OrderedPool, AFailureStopsThePoolAndReachesTheCaller) {

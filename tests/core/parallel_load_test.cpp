@@ -336,6 +336,14 @@ struct RewriteResult {
     std::vector<std::string> progress;
 };
 
+// The rewrite of every session that writes each with SaveSessionFile's remote option.
+LectureUpdate UpdateWithOption(const std::string& remote, const std::string& clear,
+                               bool deleteVotes) {
+    if (deleteVotes) return LectureUpdate::DeleteVotesOf(remote).WithoutReload();
+    if (!clear.empty()) return LectureUpdate::DetachVotesOf(remote).WithoutReload();
+    return LectureUpdate::RewriteOnly().WithoutReload();
+}
+
 // Loads a copy of the course and rewrites it with the remote option on `threads` threads (0: the
 // reference loop of single-session reads, scorings and writes).
 RewriteResult Rewrite(const fs::path& source, int threads, const std::string& remote,
@@ -351,7 +359,7 @@ RewriteResult Rewrite(const fs::path& source, int threads, const std::string& re
     t.progress.messages.clear();
     RewriteResult r;
     if (threads > 0) {
-        r.allWritten = UpdateLectures(t.course, remote, clear, deleteVotes, true);
+        r.allWritten = UpdateLectures(t.course, UpdateWithOption(remote, clear, deleteVotes));
     } else {
         r.allWritten = true;
         for (int k = 1; k <= t.course.SessionCount; ++k) {

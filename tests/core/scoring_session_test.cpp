@@ -634,7 +634,7 @@ TEST(ScoringSave, AFileRewrittenMeanwhileIsNotOverwritten) {
         if (rename) {
             ASSERT_TRUE(RenameSession(c.tc.course, kReview, "Final review"));
         } else {
-            ASSERT_TRUE(UpdateLectures(c.tc.course, "R08", "", true, false));
+            ASSERT_TRUE(UpdateLectures(c.tc.course, LectureUpdate::DeleteVotesOf("R08")));
         }
         const std::string changed = c.tc.ReadFile(std::string("SessionData/") + kReview);
         const double s4 = c.Row("S4").Score[0];
@@ -666,7 +666,7 @@ struct RegisteredCourse {
         ReadConfigFile(tc.course);
         LoadRemoteIDFile(tc.course, tc.course.CourseFile("SessionData/RemoteID.csv"));
         LoadSessionData(tc.course);
-        EXPECT_TRUE(UpdateLectures(tc.course, "", "", false, false));
+        EXPECT_TRUE(UpdateLectures(tc.course, LectureUpdate::RewriteOnly()));
     }
     // The points of a gradebook row in the session; nullopt when the row is absent from it.
     std::optional<double> Points(const std::string& id) const {

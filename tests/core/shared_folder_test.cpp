@@ -98,7 +98,7 @@ TEST(SharedFolder, LinksOutOfTheCourseAreNeitherReadNorWrittenThrough) {
     EXPECT_TRUE(tc.messages.shown.empty());
 
     // Written through the link inside; never through the one out.
-    EXPECT_TRUE(UpdateLectures(c, "", "", false, true));
+    EXPECT_TRUE(UpdateLectures(c, LectureUpdate::RewriteOnly().WithoutReload()));
     EXPECT_TRUE(fs::is_symlink(tc.dir.path() / "SessionData" / "L2401091000.csv"));
     EXPECT_NE(ReadBytes(tc.dir.path() / "Archive" / "L2401091000.csv"), kSession);  // rewritten
     tc.messages.shown.clear();
@@ -270,7 +270,7 @@ TEST(SharedFolder, HugeFilesAreReportedOnceAndNeverRewritten) {
     tc.messages.shown.clear();
     EXPECT_FALSE(WriteConfigFile(c));
     EXPECT_FALSE(SaveRemoteIDFile(c, c.CourseFile("SessionData/RemoteID.csv")));
-    EXPECT_TRUE(UpdateLectures(c, "", "", false, true));
+    EXPECT_TRUE(UpdateLectures(c, LectureUpdate::RewriteOnly().WithoutReload()));
     for (const char* name : {"SessionData/Config.csv", "SessionData/RemoteID.csv",
                              "SessionData/L2401091000.csv"})
         EXPECT_EQ(fs::file_size(tc.dir.path() / name), huge) << name;

@@ -108,7 +108,7 @@ TEST(WriteReasons, ReadOnlyFileSystem) {
     ASSERT_EQ(c.t.course.SessionCount, 2);
     ASSERT_TRUE(c.made.MakeReadOnly());
 
-    EXPECT_FALSE(UpdateLectures(c.t.course, "", "", false, true));
+    EXPECT_FALSE(UpdateLectures(c.t.course, LectureUpdate::RewriteOnly().WithoutReload()));
     EXPECT_EQ(Texts(c.t.messages), SessionFailures(c.t, "read-only file system"));
 }
 
@@ -125,7 +125,7 @@ TEST(WriteReasons, NoSpaceLeft) {
         }
     }
 
-    EXPECT_FALSE(UpdateLectures(c.t.course, "", "", false, true));
+    EXPECT_FALSE(UpdateLectures(c.t.course, LectureUpdate::RewriteOnly().WithoutReload()));
     EXPECT_EQ(Texts(c.t.messages), SessionFailures(c.t, "no space left on device"));
     EXPECT_EQ(c.Session(1), before[0]);
     EXPECT_EQ(c.Session(2), before[1]);

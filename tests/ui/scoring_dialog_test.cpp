@@ -302,7 +302,8 @@ TEST(ScoringDialog, OnlyAClickOrAKeyChoosesTheCorrectAnswer) {
 TEST(ScoringDialog, SetAndCloseAfterARemoteWasRemovedKeepsItsVotesAway) {
     const fs::path registered = kData / "registered";
     ScoringWindow s(MainLayout::Normal, "", {registered / "L0812051000.csv", registered / "RemoteID.csv"});
-    ASSERT_TRUE(UpdateLectures(s.tc().course, "", "", false, false));  // the file as the program writes it
+    // The file as the program writes it.
+    ASSERT_TRUE(UpdateLectures(s.tc().course, LectureUpdate::RewriteOnly()));
     s.SetScores(0);
     s.Activate();
     s.Enter("txtPoints_1", "1", "txtPoints_2");
