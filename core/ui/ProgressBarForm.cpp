@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/qt/QtText.h"
@@ -126,6 +127,12 @@ void ProgressBarForm::ShowProgressMessage(const std::string& text) {
 
 void ProgressBarForm::Show() {
     ProgressBarWindow& window = Load();
+    // A window newly shown stands in the middle of its screen, where a box centred on it has room;
+    // a window manager would put it in the space the other windows leave, often along the top edge.
+    if (!window.isVisible()) {
+        if (const QScreen* screen = window.screen())
+            window.move(screen->availableGeometry().center() - window.rect().center());
+    }
     window.show();
     window.raise();
 }

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 #include "core/Limits.h"
 #include "platform/qt/QtText.h"
@@ -46,6 +47,16 @@ QMessageBox::Icon IconFor(MsgIcon icon) {
     case MsgIcon::Information: return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
+}
+
+// The style's picture of a message box's icon, as a message box itself draws it.
+QStyle::StandardPixmap PixmapFor(QMessageBox::Icon icon) {
+    switch (icon) {
+    case QMessageBox::Critical: return QStyle::SP_MessageBoxCritical;
+    case QMessageBox::Question: return QStyle::SP_MessageBoxQuestion;
+    case QMessageBox::Warning: return QStyle::SP_MessageBoxWarning;
+    default: return QStyle::SP_MessageBoxInformation;
+    }
 }
 
 // The answer of a box closed without a button: what Esc would have chosen.
@@ -107,8 +118,8 @@ public:
         const QMessageBox::Icon standard = IconFor(icon);
         if (standard != QMessageBox::NoIcon) {
             const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-            iconLabel->setPixmap(QMessageBox::standardIcon(standard).scaled(
-                size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            iconLabel->setPixmap(
+                style()->standardIcon(PixmapFor(standard), nullptr, this).pixmap(size, size));
         }
         auto* box = new QDialogButtonBox(
             QDialogButtonBox::StandardButtons(static_cast<int>(ButtonsFor(buttons))), this);
@@ -146,6 +157,25 @@ private:
     QMessageBox::StandardButton pressed_ = QMessageBox::NoButton;
 };
 
+// A box that stands centred on the window it belongs to. It is placed as it shows, when its size
+// is final and before the window manager maps it.
+template <class Box>
+class CentredBox : public Box {
+public:
+    template <class... Args>
+    explicit CentredBox(QWidget* owner, Args&&... args)
+        : Box(std::forward<Args>(args)...), owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Box::showEvent(event);
+        if (!owner_.isNull()) StandCentredOn(this, owner_.data());
+    }
+
+private:
+    QPointer<QWidget> owner_;
+};
+
 // Shows a box made for the call modally, titled (the program's name when title is empty), and
 // gives the answer of the button pressed(box) names. A parent closed while the box waits takes
 // the box with it; the box then counts as closed without a button.
@@ -162,6 +192,11 @@ MsgResult Ask(Box* made, const std::string& title, MsgButtons buttons, Pressed p
 
 }  // namespace
 
+QWidget* QtMessageBoxes::Owner() const {
+    QWidget* over = stacking_ != nullptr ? stacking_->OwnerForModal() : nullptr;
+    return over != nullptr ? over : QApplication::activeWindow();
+}
+
 QWidget* QtMessageBoxes::Parent() const {
     // Over a top-most or modal window the box has no parent widget: as it shows it becomes that
     // window's transient (WindowStacking), is centred on it, and does not go with it when the
@@ -172,7 +207,7 @@ QWidget* QtMessageBoxes::Parent() const {
 
 MsgResult QtMessageBoxes::Show(const std::string& text, const std::string& title, MsgButtons buttons,
                                MsgIcon icon) {
-    auto* box = new QMessageBox(Parent());
+    auto* box = new CentredBox<QMessageBox>(Owner(), Parent());
     box->setTextFormat(Qt::PlainText);
     box->setText(FromCp1252(text));
     box->setIcon(IconFor(icon));
@@ -186,8 +221,9 @@ MsgResult QtMessageBoxes::ShowWithTable(const std::string& text, const std::stri
     const auto lines = [](const std::string& bytes) {
         return FromCp1252(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     };
-    return Ask(new TableBox(Parent(), lines(text), lines(table), buttons, icon), title, buttons,
-               [](const TableBox& b) { return b.Pressed(); });
+    return Ask(
+        new CentredBox<TableBox>(Owner(), Parent(), lines(text), lines(table), buttons, icon),
+        title, buttons, [](const TableBox& b) { return b.Pressed(); });
 }
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes as modal QMessageBox windows; texts are shown as plain text. A box stands over
 // the window it blocks: the top-most window showing (the progress window, "Set Scores"), not
-// merely the active one.
+// merely the active one; it is centred on the window it belongs to (that window, or the dialog
+// that raised it).
 
 #include "platform/Messages.h"
 
@@ -27,6 +28,10 @@ public:
     static constexpr const char* kTableName = "velmoraMessageTable";
 
 private:
+    // The window a box shown now belongs to and is centred on: the top-most or modal window it
+    // must stand over, else the active window.
+    QWidget* Owner() const;
+    // The box's parent widget: none over a top-most or modal window (see the .cpp).
     QWidget* Parent() const;
 
     const WindowStacking* stacking_;

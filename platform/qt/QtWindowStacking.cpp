@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -28,7 +30,106 @@ bool StandsOver(const QWindow* window, const QWindow* other) {
     return false;
 }
 
+// The frame the window manager drew around a window with a title bar, as the window system tells it
+// now; none while it is not drawn, and none for a window without a title bar (whose native window
+// the same window manager leaves misinformed).
+QMargins FrameOf(const QWidget* w) {
+    if (w->windowFlags().testFlag(Qt::FramelessWindowHint) || w->windowHandle() == nullptr)
+        return {};
+    const QMargins frame = w->windowHandle()->frameMargins();
+    const bool drawn = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+                       frame.bottom() >= 0 && !frame.isNull();
+    return drawn ? frame : QMargins();
+}
+
+// The frame box will be given: its own once drawn, before that the one of another window with a
+// title bar showing.
+QMargins ExpectedFrame(const QWidget* box, const QWidget* owner) {
+    if (box->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
+    QMargins frame = FrameOf(box);
+    if (frame.isNull()) frame = FrameOf(owner);
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!frame.isNull()) break;
+        if (w != box && IsOwnWindow(w) && w->isVisible()) frame = FrameOf(w);
+    }
+    return frame;
+}
+
+// Centres box on owner, taking box's frame to be frame; see StandCentredOn.
+void Centre(QWidget* box, const QWidget* owner, const QMargins& frame) {
+    QRect outer = QRect(QPoint(0, 0), box->size()).marginsAdded(frame);
+    // Where owner's widget stands: its native window's own idea of its place can be stale.
+    outer.moveCenter(owner->geometry().marginsAdded(FrameOf(owner)).center());
+    if (const QScreen* screen = owner->screen()) {
+        // Wholly on the screen: a box larger than the room around its owner keeps to the edge.
+        const QRect free = screen->availableGeometry();
+        outer.moveRight(std::min(outer.right(), free.right()));
+        outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+        outer.moveLeft(std::max(outer.left(), free.left()));
+        outer.moveTop(std::max(outer.top(), free.top()));
+    }
+    // The place of the box's contents, which no reading of frames can shift.
+    box->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), box->size()));
+}
+
+// Centres a box once more when the window manager has framed it, if its frame is not the one it
+// was centred with, and whenever its owner moves before that (a window shown just before the box,
+// which the window manager places only now). It ends once the box's frame is known, or with the
+// box.
+class CentreWhenFramed : public QObject {
+public:
+    CentreWhenFramed(QWidget* box, QWidget* owner, const QMargins& frame)
+        : QObject(box), box_(box), owner_(owner), frame_(frame) {
+        box->installEventFilter(this);
+        if (box->windowHandle() != nullptr) box->windowHandle()->installEventFilter(this);
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (owner_.isNull() || !box_->isVisible()) {
+            End();
+        } else if (watched == owner_) {
+            if (type == QEvent::Move || type == QEvent::Resize) Settle(true);
+        } else if (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize ||
+                   type == QEvent::WindowActivate) {
+            Settle(false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Settle(bool ownerMoved) {
+        const QMargins frame = FrameOf(box_);
+        if (frame.isNull()) {
+            if (ownerMoved) Centre(box_, owner_.data(), frame_);
+            return;
+        }
+        if (frame != frame_ || ownerMoved) Centre(box_, owner_.data(), frame);
+        End();
+    }
+    void End() {
+        owner_ = nullptr;  // the filters go with this object
+        deleteLater();
+    }
+
+    QWidget* box_;
+    QPointer<QWidget> owner_;
+    QMargins frame_;
+};
+
 }  // namespace
+
+void StandCentredOn(QWidget* box, QWidget* owner) {
+    if (box == nullptr || owner == nullptr || owner == box || !owner->isVisible() ||
+        owner->isMinimized())
+        return;
+    const QMargins frame = ExpectedFrame(box, owner);
+    Centre(box, owner, frame);
+    if (!box->windowFlags().testFlag(Qt::FramelessWindowHint))
+        new CentreWhenFramed(box, owner, frame);
+}
 
 WindowStacking::WindowStacking(QObject* parent) : QObject(parent) {
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);

@@ -5,6 +5,12 @@
 // program it hides. Each modal window is therefore made, as it is shown, a transient of the
 // window it must stand over: the window manager keeps a transient above its parent, top-most or
 // not, also when the parent is raised later.
+//
+// A box is also centred on the window it belongs to by the program itself, from where that
+// window's widget stands: the native window's own idea of its place cannot be trusted, since a
+// window manager that has just framed a window without a title bar can leave it reading 0,0 (the
+// student and session dialogs), and a box centred by it would stand in the screen's top-left
+// corner.
 
 #include <QObject>
 #include <QPointer>
@@ -34,5 +40,12 @@ private:
 
     std::vector<QPointer<QWidget>> order_;  // oldest first
 };
+
+// Centres box, frame included, on owner where owner's widget stands, within the screen's free area.
+// Called as the box shows, once its size is final (a message box lays itself out only then) and
+// before the window manager maps it. Its frame is taken to be the one of a window with a title bar
+// showing; when the window manager has framed the box otherwise, or has meanwhile placed an owner
+// shown just before the box, the box is centred again.
+void StandCentredOn(QWidget* box, QWidget* owner);
 
 }  // namespace velmora

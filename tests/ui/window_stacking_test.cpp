@@ -1,7 +1,9 @@
 // Windows that wait for an answer stand over the windows they block: a dialog or box opened while
-// "Set Scores" or the progress window (both top-most) shows is made their transient and a box is
-// centred on them; the multiple-remote warning shows its table in a fixed-pitch font. (The real
-// stacking under a window manager is checked by tests/x11/window_stacking_x11_test.cpp.)
+// "Set Scores" or the progress window (both top-most) shows is made their transient, a box is
+// centred on the window it belongs to (the dialog that raised it, or the top-most window), and no
+// loop of transient parents is made; the multiple-remote warning shows its table in a fixed-pitch
+// font. (The real stacking under a window manager is checked by
+// tests/x11/window_stacking_x11_test.cpp.)
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -23,6 +25,7 @@
 #include "platform/qt/QtWindowStacking.h"
 #include "scoring/ui/SetSessionScoringDialog.h"
 #include "tests/ui/main_window_fixture.h"
+#include "tests/ui/stacking_cases.h"
 #include "tests/ui/when_modal_shows.h"
 
 namespace velmora::test {
@@ -88,6 +91,84 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     s.scoring->close();
     QApplication::processEvents();
     EXPECT_EQ(s.stacking.OwnerForModal(), nullptr);
+}
+
+// A box stands centred on the dialog that raised it, not on "Set Scores" below the dialog nor in a
+// corner of the screen; in both layouts.
+TEST(WindowStacking, ABoxStandsCentredOnTheDialogThatRaisedItOverSetScores) {
+    for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        for (const BoxFromDialog& c : BoxesFromDialogs()) {
+            SCOPED_TRACE(std::string(c.dialog) + ", " + LayoutName(layout));
+            SetScoresOver s(layout);
+            ASSERT_NE(s.scoring, nullptr);
+            ASSERT_TRUE(s.scoring->isVisible());
+            QString title;
+            int apart = -1;
+            QWindow* boxOver = nullptr;
+            QWindow* dialogWindow = nullptr;
+            WhenModalShows<QDialog>([&](QDialog* dialog) {
+                dialogWindow = dialog->windowHandle();
+                WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+                    title = box->windowTitle();
+                    apart = CentresApart(box, dialog);
+                    boxOver = TransientParentOf(box);
+                });
+                c.raiseBox(dialog);
+            });
+            c.open(s);
+            EXPECT_EQ(title, QString::fromLatin1(c.title));
+            EXPECT_EQ(boxOver, dialogWindow);
+            EXPECT_GE(apart, 0);
+            EXPECT_LE(apart, 4);
+        }
+    }
+}
+
+// A reload (after a web sync, a new remote, a remote removed) shows a new progress window and, at
+// its end, the multiple-remote warning over it: the progress window stands in the middle of the
+// screen, where the warning, centred on it, has room.
+TEST(WindowStacking, TheWarningAfterAReloadStandsCentredOnTheProgressWindow) {
+    for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        SCOPED_TRACE(LayoutName(layout));
+        ReloadWarns r(layout);
+        QString title;
+        QRect progressPlace;
+        QRect screen;
+        int apart = -1;
+        WhenModalShows<QDialog>([&](QDialog* box) {
+            title = box->windowTitle();
+            ASSERT_NE(r.progress.Window(), nullptr);
+            progressPlace = r.progress.Window()->frameGeometry();
+            screen = r.progress.Window()->screen()->availableGeometry();
+            apart = CentresApart(box, r.progress.Window());
+        });
+        r.Reload();
+        EXPECT_EQ(title, QStringLiteral("Warning - Multiple clickers Registered with one Student"));
+        EXPECT_LE((progressPlace.center() - screen.center()).manhattanLength(), 4);
+        EXPECT_GE(apart, 0);
+        EXPECT_LE(apart, 4);
+    }
+}
+
+// A modal window shown again while a window it owns is showing (a box made its transient) never
+// becomes that window's transient in turn: a loop of transient parents, which a window manager
+// cannot stack.
+TEST(WindowStacking, AWindowShownAgainNeverStandsOverAWindowItOwns) {
+    WindowStacking stacking;
+    QDialog owner;
+    owner.setModal(true);
+    owner.show();
+    QMessageBox box;  // no parent widget, as a box over a top-most or modal window
+    box.setModal(true);
+    box.show();
+    ASSERT_EQ(TransientParentOf(&box), owner.windowHandle());
+
+    owner.hide();
+    owner.show();
+    EXPECT_NE(TransientParentOf(&owner), box.windowHandle());
+    EXPECT_EQ(TransientParentOf(&box), owner.windowHandle());
+    box.hide();
+    owner.hide();
 }
 
 // The table's columns line up as the box shows them, in whatever font the system gives for
@@ -158,7 +239,9 @@ TEST(WindowStacking, TheWarningAtStartUpStandsOverTheProgressWindowWithItsTableA
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[2], QStringLiteral("2         WWWWWWWWWWWW        #MMMMMMMM                    Midterm Review1,01/10/2024"));
     EXPECT_TRUE(tableWhole);
-    if (!wanted.isEmpty()) EXPECT_EQ(QFontInfo(font).family(), wanted);
+    if (!wanted.isEmpty()) {
+        EXPECT_EQ(QFontInfo(font).family(), wanted);
+    }
     // Columns line up: each column starts at the same place on every line of the box, to the
     // right of the column before it.
     int before = -1;

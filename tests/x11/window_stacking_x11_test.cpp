@@ -1,7 +1,8 @@
 // The stacking of the program's windows under a real X server and window manager: the test starts
 // its own Xvfb (which picks a free display itself) and openbox, runs the windows on Qt's xcb
 // platform and asks the X server which window is on top (_NET_CLIENT_LIST_STACKING, bottom to
-// top). Where no X server or window manager can start, every test is skipped saying why.
+// top) and where it shows each window, frame included (boxes centred on the window they belong
+// to). Where no X server or window manager can start, every test is skipped saying why.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +34,8 @@
 #include "platform/qt/QtWindowStacking.h"
 #include "scoring/ui/SetSessionScoringDialog.h"
 #include "tests/ui/main_window_fixture.h"
+#include "tests/ui/stacking_cases.h"
+#include "tests/ui/when_modal_shows.h"
 
 extern char** environ;
 
@@ -217,6 +221,51 @@ uint32_t TransientFor(QWidget* window) {
     return owner.empty() ? 0 : owner.front();
 }
 
+// Where the X server shows the window, the frame the window manager drew included; empty while
+// the window is not viewable.
+QRect FrameOnScreen(QWidget* window) {
+    xcb_connection_t* c = session->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable) return {};
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, session->Root(), 0, 0), nullptr);
+    QRect client;
+    if (size != nullptr && at != nullptr)
+        client = QRect(at->dst_x, at->dst_y, size->width, size->height);
+    std::free(size);
+    std::free(at);
+    const std::vector<uint32_t> frame =
+        WindowList(c, id, Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (client.isEmpty() || frame.size() != 4) return client;
+    return client.adjusted(-static_cast<int>(frame[0]), -static_cast<int>(frame[2]),
+                           static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+}
+
+// True once the program knows where the window manager placed window.
+bool Placed(QWidget* window) {
+    const QRect shown = FrameOnScreen(window);
+    return !shown.isEmpty() && shown == window->frameGeometry();
+}
+
+// True once the X server shows box centred on owner, frames included (to a pixel or two of
+// rounding). where tells both places.
+bool CentredOn(QWidget* box, QWidget* owner, std::string& where) {
+    const QRect outer = FrameOnScreen(box);
+    const QRect under = FrameOnScreen(owner);
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + "x" + std::to_string(r.height());
+    };
+    where = "box at " + text(outer) + ", its window at " + text(under);
+    return !outer.isEmpty() && !under.isEmpty() &&
+           (outer.center() - under.center()).manhattanLength() <= 2;
+}
+
 #define REQUIRE_X()                                                                  \
     do {                                                                             \
         if (session == nullptr || !session->ready())                                 \
@@ -295,6 +344,93 @@ TEST(WindowStackingX11, TheStartUpWarningOpensAboveTheProgressWindow) {
                         "Warning - Multiple clickers Registered with one Student", MsgButtons::Ok,
                         MsgIcon::Exclamation);
     EXPECT_TRUE(above);
+}
+
+// A box stands centred on the dialog that raised it over "Set Scores", where the X server shows
+// both: the window manager leaves a dialog without a title bar that it has just framed reading
+// 0,0 as its own place, which once put these boxes in the screen's top-left corner.
+TEST(WindowStackingX11, ABoxStandsCentredOnTheDialogThatRaisedItOverSetScores) {
+    REQUIRE_X();
+    for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        for (const BoxFromDialog& c : BoxesFromDialogs()) {
+            SCOPED_TRACE(std::string(c.dialog) + ", " + LayoutName(layout));
+            SetScoresOver s(layout);
+            ASSERT_NE(s.scoring, nullptr);
+            ASSERT_TRUE(WaitUntil([&] { return StandsAbove(s.scoring, s.w.window.get()); }));
+            // As the instructor would: with both windows where the window manager placed them.
+            ASSERT_TRUE(WaitUntil([&] { return Placed(s.w.window.get()) && Placed(s.scoring); }));
+            QString title;
+            bool centred = false;
+            bool above = false;
+            std::string where;
+            WhenModalShows<QDialog>([&](QDialog* dialog) {
+                ASSERT_TRUE(WaitUntil([&] { return StandsAbove(dialog, s.scoring); }));
+                WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+                    title = box->windowTitle();
+                    above = WaitUntil([&] { return StandsAbove(box, dialog); });
+                    centred = WaitUntil([&] { return CentredOn(box, dialog, where); });
+                });
+                c.raiseBox(dialog);
+            });
+            c.open(s);
+            EXPECT_EQ(title, QString::fromLatin1(c.title));
+            EXPECT_TRUE(above);
+            EXPECT_TRUE(centred) << where;
+        }
+    }
+}
+
+// The multiple-remote warning at the end of a reload stands centred on the new progress window,
+// which stands in the middle of the screen beside the main window (a window manager would have put
+// it along the top edge, where no box centred on it fits).
+TEST(WindowStackingX11, TheWarningAfterAReloadStandsCentredOnTheProgressWindow) {
+    REQUIRE_X();
+    for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        SCOPED_TRACE(LayoutName(layout));
+        ReloadWarns r(layout);
+        ASSERT_TRUE(WaitUntil([&] { return Placed(r.w.window.get()); }));
+        QString title;
+        bool centred = false;
+        std::string where;
+        // The load lets events through as it goes: the look waits for the warning, not holding it.
+        WhenModalShows<QDialog>([&](QDialog* box) {
+            title = box->windowTitle();
+            centred = WaitUntil([&] { return CentredOn(box, r.progress.Window(), where); });
+        });
+        r.Reload();
+        EXPECT_EQ(title, QStringLiteral("Warning - Multiple clickers Registered with one Student"));
+        EXPECT_TRUE(centred) << where;
+    }
+}
+
+// A box raised over its owner stays above it when the owner is raised; and the owner, hidden and
+// shown again while the box is showing, never becomes the box's transient in turn: a loop of
+// transient parents, which no window manager can stack.
+TEST(WindowStackingX11, AWindowShownAgainNeverBecomesTheTransientOfTheBoxItOwns) {
+    REQUIRE_X();
+    WindowStacking stacking;
+    QDialog owner;
+    owner.setWindowTitle(QStringLiteral("Owner"));
+    owner.setModal(true);
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(WaitUntil([&] { return PlaceOf(Stacking(), &owner) >= 0; }));
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Box"), QStringLiteral("Over its owner"));
+    box.setModal(true);
+    box.show();
+    ASSERT_TRUE(WaitUntil([&] { return StandsAbove(&box, &owner); }));
+    EXPECT_EQ(TransientFor(&box), static_cast<uint32_t>(owner.winId()));
+    owner.raise();
+    QApplication::processEvents();
+    EXPECT_TRUE(WaitUntil([&] { return StandsAbove(&box, &owner); }));
+
+    owner.hide();
+    ASSERT_TRUE(WaitUntil([&] { return PlaceOf(Stacking(), &owner) < 0; }));
+    owner.show();
+    ASSERT_TRUE(WaitUntil([&] { return PlaceOf(Stacking(), &owner) >= 0; }));
+    EXPECT_NE(TransientFor(&owner), static_cast<uint32_t>(box.winId()));
+    box.hide();
+    owner.hide();
 }
 
 }  // namespace
