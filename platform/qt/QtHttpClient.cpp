@@ -177,7 +177,10 @@ class AnswerReader {
 public:
     using State = HttpReadState;
 
-    explicit AnswerReader(unsigned long long cap) : cap_(cap) {}
+    // throughProxy: the request went to a web proxy as a full address, so the proxy may answer
+    // in the service's place.
+    AnswerReader(unsigned long long cap, bool throughProxy)
+        : cap_(cap), throughProxy_(throughProxy) {}
 
     State Feed(std::string_view bytes) {
         pending_.append(bytes);
@@ -316,6 +319,8 @@ private:
             part_ = Part::Status;
             return State::Reading;
         }
+        // The proxy would not carry the request: the service was never asked.
+        if (throughProxy_ && status_ == 407) return State::Broken;
         const bool redirect =
             status_ == 301 || status_ == 302 || status_ == 303 || status_ == 307 || status_ == 308;
         location_ = Header("location");
@@ -385,6 +390,7 @@ private:
     }
 
     unsigned long long cap_;
+    bool throughProxy_;
     std::string pending_;  // bytes received but not yet read
     std::size_t at_ = 0;   // how far pending_ has been read
     Part part_ = Part::Status;
@@ -479,12 +485,17 @@ void QtHttpClient::Connect(const std::shared_ptr<Request>& request) {
     if (host.contains(':')) host = "[" + host + "]";
     if (url.port() != -1) host += ":" + QByteArray::number(url.port());
     // Always fetched anew: no cache on the way may answer in the server's place.
-    const QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: " + host +
-                            "\r\nUser-Agent: " + kProgramName +
-                            "\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\n"
-                            "Pragma: no-cache\r\nConnection: close\r\n\r\n";
+    QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: " + host +
+                      "\r\nUser-Agent: " + kProgramName +
+                      "\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\n"
+                      "Pragma: no-cache\r\nConnection: close\r\n";
+    // The proxy's user and password from the system settings (a tunnel sends them itself).
+    if (viaProxyAsPlainRequest && !proxy.user().isEmpty())
+        head += "Proxy-Authorization: Basic " +
+                (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
+    head += "\r\n";
 
-    request->reader = std::make_unique<AnswerReader>(request->cap);
+    request->reader = std::make_unique<AnswerReader>(request->cap, viaProxyAsPlainRequest);
     QTcpSocket* socket = https ? new QSslSocket(context_.get()) : new QTcpSocket(context_.get());
     request->socket = socket;
     // The connection reads no further until this thread has taken the bytes, so a body that

@@ -1,14 +1,17 @@
 // The HTTP layer against a real server on 127.0.0.1: answers, refusals, the deadline, the size
-// cap and Cancel.
+// cap, the web proxy and Cancel.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTimer>
+#include <QUrl>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -217,6 +220,60 @@ TEST(QtHttpClient, CapCountsTheInflatedBody) {
         // Far from the gigabyte: the body taken grows by doubling up to its cap, and freed blocks
         // may stay with the allocator a while.
         EXPECT_LT(ResidentBytes(), before + 4 * cap + 64ULL * 1024 * 1024);
+    }
+}
+
+// Sets http_proxy for the life of the guard.
+class HttpProxySetting {
+public:
+    explicit HttpProxySetting(const std::string& url) { qputenv("http_proxy", url.c_str()); }
+    ~HttpProxySetting() { qunsetenv("http_proxy"); }
+    HttpProxySetting(const HttpProxySetting&) = delete;
+    HttpProxySetting& operator=(const HttpProxySetting&) = delete;
+};
+
+// A plain request goes to the system's web proxy as a full address, with the user and password
+// the settings give for it. A proxy that refuses to carry it (407) has not let the request reach
+// the service: that is no answer, unlike the service's own error page.
+TEST(QtHttpClient, PlainRequestGoesThroughTheWebProxy) {
+    LocalHttpServer proxy;
+    ASSERT_TRUE(proxy.listening());
+    proxy.proxyCredentials = "alice:s:cret";
+    const std::string address = "http://registration.invalid/reg?c=01A";
+    proxy.Set(address, "i\t01A\tAnn\tSmith\tS1\r\n");
+    proxy.Set("http://registration.invalid/missing", "<h1>HTTP 404 - Object not found</h1>", 404);
+    const std::string port = std::to_string(QUrl(QString::fromStdString(proxy.Base())).port());
+    {
+        HttpProxySetting setting("http://127.0.0.1:" + port);
+        const QList<QNetworkProxy> system = QNetworkProxyFactory::systemProxyForQuery(
+            QNetworkProxyQuery(QUrl(QString::fromStdString(address))));
+        if (system.isEmpty() || system.first().type() != QNetworkProxy::HttpProxy)
+            GTEST_SKIP() << "this system's proxy settings do not come from the environment";
+    }
+    struct Case {
+        const char* proxyUrl;  // with the proxy's port after it
+        const char* target;
+        HttpOutcome outcome;
+        std::string body;  // with Ok
+    };
+    const Case cases[] = {
+        {"http://alice:s%3Acret@127.0.0.1:", "/reg?c=01A", HttpOutcome::Ok,
+         "i\t01A\tAnn\tSmith\tS1\r\n"},
+        {"http://alice:s%3Acret@127.0.0.1:", "/missing", HttpOutcome::Ok,
+         "<h1>HTTP 404 - Object not found</h1>"},
+        {"http://127.0.0.1:", "/reg?c=01A", HttpOutcome::Failed, {}},
+        {"http://alice:wrong@127.0.0.1:", "/reg?c=01A", HttpOutcome::Failed, {}},
+    };
+    QtHttpClient http;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.proxyUrl) + " " + c.target);
+        HttpProxySetting setting(c.proxyUrl + port);
+        proxy.requests.clear();
+        const HttpResult r = Fetch(http, "http://registration.invalid" + std::string(c.target));
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_EQ(proxy.requests,
+                  std::vector<std::string>{"http://registration.invalid" + std::string(c.target)});
     }
 }
 

@@ -58,6 +58,10 @@ public:
     }
 
     std::vector<std::string> requests;  // request targets, in order
+    // When set ("user:password"), the server stands as a web proxy that carries only requests
+    // bringing these as Basic proxy credentials; any other gets "407 Proxy Authentication
+    // Required".
+    std::string proxyCredentials;
     unsigned long long streamedBytes = 0;  // bytes of made bodies handed to the connection
 
 private:
@@ -70,18 +74,25 @@ private:
                 buffer->append(socket->readAll());
                 const qsizetype end = buffer->indexOf("\r\n\r\n");
                 if (end < 0) return;
-                const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
+                const QByteArray head = buffer->left(end + 2);
+                const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
                 buffer->remove(0, end + 4);
                 const std::string target = first.size() >= 2 ? first[1].toStdString() : std::string();
                 requests.push_back(target);
-                Respond(socket, target);
+                const QByteArray credentials =
+                    "\r\nProxy-Authorization: Basic " +
+                    QByteArray::fromStdString(proxyCredentials).toBase64() + "\r\n";
+                if (!proxyCredentials.empty() && !head.contains(credentials)) {
+                    Respond(socket, Answer{407, "<h1>Proxy Authentication Required</h1>"});
+                    return;
+                }
+                const auto found = answers_.find(target);
+                Respond(socket, found != answers_.end() ? found->second : Answer{404, "Not here"});
             });
         }
     }
 
-    void Respond(QTcpSocket* socket, const std::string& target) {
-        const auto found = answers_.find(target);
-        const Answer answer = found != answers_.end() ? found->second : Answer{404, "Not here"};
+    void Respond(QTcpSocket* socket, const Answer& answer) {
         if (answer.silent) return;
         std::string head = "HTTP/1.1 " + std::to_string(answer.status) +
                            (answer.status == 200 ? " OK" : " Error") +
