@@ -268,8 +268,9 @@ ScriptLine ReadScriptLine(int fd) {
         end = last;
     }
     while (SpaceOrTab(end[-1])) --end;
+    // The system ends the line at a NUL as well: one where the name should start names nothing.
     const char* name = nonSpace(head + 2, end);
-    if (name == nullptr || name == end) return line;
+    if (name == nullptr || name == end || *name == '\0') return line;
     const char* separator = terminator(name, end);
     const char* argument =
         separator != nullptr && *separator != '\0' ? nonSpace(separator, end) : nullptr;
