@@ -80,7 +80,9 @@ ProgramStart Run(const Start& start) {
     if (between == 0) {
         ::close(report[0]);
         ::setsid();
-        const pid_t started = ::fork();
+        // _Fork, not fork: fork runs the handlers libraries registered for it, which may wait
+        // for a lock that another thread of ours held at the fork above and never releases here.
+        const pid_t started = ::_Fork();
         if (started == 0) RunStarted(start, words.data(), report[1]);
         if (started < 0) {
             const int error = errno;
