@@ -221,7 +221,7 @@ bool SpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 // space, tab or NUL, and whatever follows on the line, NULs aside, is its one argument.
 ScriptLine ReadScriptLine(int fd) {
     ScriptLine line;
-    const std::string named = "/proc/self/fd/" + std::to_string(fd);
+    const std::string named = DescriptorPath(fd);
     const int readable = RetryInterrupted(
         [&] { return ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (readable < 0) {

@@ -21,8 +21,6 @@ namespace velmora {
 
 namespace {
 
-std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // Everything the started process is made of, made before it is: once a program with threads has
 // forked, the copy may make only system calls until it runs the program.
 struct Start {
