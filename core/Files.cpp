@@ -204,8 +204,7 @@ std::optional<Placement> PlaceFolderInside(const fs::path& realRoot, const fs::p
     place.folder = FileDescriptor(RetryInterrupted(
         [&] { return ::open(real->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (place.folder.get() < 0) return std::nullopt;
-    const std::optional<fs::path> opened =
-        RealPath("/proc/self/fd/" + std::to_string(place.folder.get()));
+    const std::optional<fs::path> opened = RealPath(DescriptorPath(place.folder.get()));
     if (opened && *opened != *real) {
         if (!IsWithin(realRoot, *opened)) {
             place.outside = true;
@@ -277,7 +276,7 @@ namespace {
 // True when the file open at fd lies inside realRoot, judged by the path the system gives for
 // the open file (so by what was opened, not by a name that may since point elsewhere).
 bool OpenedInside(int fd, const fs::path& realRoot, const fs::path& resolved) {
-    std::optional<fs::path> opened = RealPath("/proc/self/fd/" + std::to_string(fd));
+    std::optional<fs::path> opened = RealPath(DescriptorPath(fd));
     // Without /proc, the path as it resolves now.
     if (!opened) opened = RealPath(resolved);
     return opened && IsWithin(realRoot, *opened);
@@ -532,6 +531,8 @@ std::ostream& operator<<(std::ostream& out, WriteStatus status) {
     if (status.error() != 0) out << " (" << SystemErrorText(status.error()) << ")";
     return out;
 }
+
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::string SystemErrorText(int error) {
     // The C locale's texts: the message boxes show single-byte text, and the rest of the

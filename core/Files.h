@@ -70,6 +70,10 @@ bool EnsureFolder(const fs::path& path);
 // that does not exist yet counts by its nearest existing folder.
 bool IsInsideFolder(const fs::path& root, const fs::path& path);
 
+// The path by which the system names the file open at fd ("/proc/self/fd/N"), for a call that
+// takes a path: it reaches the very file opened, whatever its name has since come to mean.
+std::string DescriptorPath(int fd);
+
 // Makes a system call again for as long as a signal interrupts it (it fails with EINTR), as
 // the system asks of its callers; any other result is returned as it is. Never for close: on
 // this system the descriptor is released even when close reports an interruption, and closing

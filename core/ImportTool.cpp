@@ -221,7 +221,7 @@ bool SpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 // space, tab or NUL, and whatever follows on the line, NULs aside, is its one argument.
 ScriptLine ReadScriptLine(int fd) {
     ScriptLine line;
-    const std::string named = "/proc/self/fd/" + std::to_string(fd);
+    const std::string named = DescriptorPath(fd);
     const int readable = RetryInterrupted(
         [&] { return ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
     if (readable < 0) {
@@ -268,8 +268,9 @@ ScriptLine ReadScriptLine(int fd) {
         end = last;
     }
     while (SpaceOrTab(end[-1])) --end;
+    // The system ends the line at a NUL as well: one where the name should start names nothing.
     const char* name = nonSpace(head + 2, end);
-    if (name == nullptr || name == end) return line;
+    if (name == nullptr || name == end || *name == '\0') return line;
     const char* separator = terminator(name, end);
     const char* argument =
         separator != nullptr && *separator != '\0' ? nonSpace(separator, end) : nullptr;

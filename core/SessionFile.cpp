@@ -337,10 +337,12 @@ void FitSessionTables(LoadedSession& s) {
     }
 }
 
-void LoadSessionFile(Course& course, const std::filesystem::path& path) {
+void LoadSessionFile(Course& course, const std::filesystem::path& path, ReadStatus* status) {
     ClearLoadedSession(course.Session);
+    if (status != nullptr) *status = ReadStatus::Missing;
     if (path.empty()) return;
-    const std::optional<std::string> bytes = ReadCourseBytes(course, path, kMaxSessionFileBytes);
+    const std::optional<std::string> bytes =
+        ReadCourseBytes(course, path, kMaxSessionFileBytes, status);
     if (!bytes) return;
     LoadSessionText(course, *bytes);
 }

@@ -15,8 +15,10 @@
 namespace velmora {
 
 // Loads a session file into course.Session. Every load starts from clean tables. A file that
-// cannot be read, or whose header does not convert, leaves QuestionCount 0.
-void LoadSessionFile(Course& course, const std::filesystem::path& path);
+// cannot be read, or whose header does not convert, leaves QuestionCount 0. status, when given,
+// receives how the file was read.
+void LoadSessionFile(Course& course, const std::filesystem::path& path,
+                     ReadStatus* status = nullptr);
 // Same, from bytes already in memory (asking the course's registrations for the students).
 void LoadSessionText(Course& course, std::string_view text);
 // Reads a session from bytes into session, asking owners for the students of remotes whose line

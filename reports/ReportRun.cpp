@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,12 +280,8 @@ std::filesystem::path ReportRun::SessionFile(int s) const {
 
 void ReportRun::LoadSession(int s) {
     if (s < 1 || s > kMaxSessions) return;
-    // LoadSessionFile, keeping how the file was read.
-    ClearSession(course_.Session);
     ReadStatus status = ReadStatus::Missing;
-    const std::optional<std::string> bytes =
-        ReadCourseBytes(course_, SessionFile(s), kMaxSessionFileBytes, &status);
-    if (bytes) LoadSessionText(course_, *bytes);
+    LoadSessionFile(course_, SessionFile(s), &status);
     ComputeSessionScores(course_);
     NoteFigures(s, SessionFigures::Of(course_.Session, status));
 }

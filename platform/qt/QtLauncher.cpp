@@ -21,8 +21,6 @@ namespace velmora {
 
 namespace {
 
-std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // Everything the started process is made of, made before it is: once a program with threads has
 // forked, the copy may make only system calls until it runs the program.
 struct Start {
@@ -80,7 +78,9 @@ ProgramStart Run(const Start& start) {
     if (between == 0) {
         ::close(report[0]);
         ::setsid();
-        const pid_t started = ::fork();
+        // _Fork, not fork: fork runs the handlers libraries registered for it, which may wait
+        // for a lock that another thread of ours held at the fork above and never releases here.
+        const pid_t started = ::_Fork();
         if (started == 0) RunStarted(start, words.data(), report[1]);
         if (started < 0) {
             const int error = errno;

@@ -237,6 +237,11 @@ TEST(ImportTool, TheProgramThatRunsAScriptToolIsCheckedLikeTheTool) {
          "(Exec "
          "format error).",
          {}},
+        {"a \"#!\" line whose name a NUL ends before it begins",
+         [](TestCourse&) { return std::string(" \0/bin/sh", 9); },
+         "Rostrafin.exe could not be started: it is not a program that can run on this computer "
+         "(Exec format error).",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

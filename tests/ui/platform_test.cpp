@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <functional>
 #include <iterator>
@@ -264,6 +266,35 @@ TEST(QtLauncher, AScriptToolRunsThroughItsCheckedInterpreterOrNotAtAll) {
     ::chmod(tool.c_str(), 0644);
     EXPECT_EQ(StartImportTool(t.course, real, "upload"),
               "Rostrafin.exe could not be started: this user may not run it (Permission denied).");
+}
+
+// Where the fork handler below tells that it ran in a process other than the test's own.
+std::atomic<int> forkHandlerReport{-1};
+std::atomic<pid_t> testProcess{0};
+
+void TellForkOutsideTheTest() {
+    const int report = forkHandlerReport.load();
+    if (report >= 0 && ::getpid() != testProcess.load()) (void)!::write(report, "f", 1);
+}
+
+// Once this program has forked, the copy that goes on to start the program may make only system
+// calls: no fork handler a library registered (one may wait for a lock another thread held at
+// the fork, and hang the start) runs there.
+TEST(QtLauncher, NoForkHandlerRunsOnTheWayToTheProgram) {
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC | O_NONBLOCK), 0);
+    testProcess = ::getpid();
+    forkHandlerReport = report[1];
+    ASSERT_EQ(::pthread_atfork(&TellForkOutsideTheTest, nullptr, nullptr), 0);
+    TempDir dir;
+    QtLauncher launcher;
+    // It returns once the process between has ended: whatever it wrote is in the pipe.
+    EXPECT_TRUE(launcher.StartProgram("/bin/true", "upload", dir.path()).Started);
+    forkHandlerReport = -1;
+    char told = 0;
+    EXPECT_EQ(::read(report[0], &told, 1), -1) << "a fork handler ran outside the test";
+    ::close(report[0]);
+    ::close(report[1]);
 }
 
 // The descriptors a process holds: where each leads, in order.
