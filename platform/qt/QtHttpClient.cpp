@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/Text.h"
 #include "platform/qt/QtText.h"
 
 namespace velmora {
@@ -46,20 +47,13 @@ std::string_view TrimSpace(std::string_view text) {
     return text;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The non-empty, lower-cased items of a comma-separated header value.
 std::vector<std::string> ListItems(std::string_view value) {
     std::vector<std::string> items;
     while (true) {
         const std::size_t comma = value.find(',');
         const std::string_view item = TrimSpace(value.substr(0, comma));
-        if (!item.empty()) items.push_back(Lower(item));
+        if (!item.empty()) items.push_back(LowerCase(item));
         if (comma == std::string_view::npos) return items;
         value.remove_prefix(comma + 1);
     }
@@ -249,7 +243,7 @@ private:
                     headers_.back().second += TrimSpace(line);
                 } else if (const std::size_t colon = line.find(':');
                            colon != std::string_view::npos) {
-                    headers_.emplace_back(Lower(TrimSpace(line.substr(0, colon))),
+                    headers_.emplace_back(LowerCase(TrimSpace(line.substr(0, colon))),
                                           std::string(TrimSpace(line.substr(colon + 1))));
                 }
                 break;
