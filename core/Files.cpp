@@ -97,32 +97,6 @@ bool WriteAll(SafeWriteCalls& calls, int fd, std::string_view content) {
 
 constexpr std::size_t kTempSuffixDigits = 12;
 
-// Closes its descriptor when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 // Creates a new, empty file in the folder with a name no other file has, named after target.
 int CreateTempIn(SafeWriteCalls& calls, int dirfd, const std::string& target, std::string& tempName) {
     std::random_device rd;
@@ -530,6 +504,11 @@ std::ostream& operator<<(std::ostream& out, WriteStatus status) {
     out << kNames[status.kind()];
     if (status.error() != 0) out << " (" << SystemErrorText(status.error()) << ")";
     return out;
+}
+
+void FileDescriptor::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

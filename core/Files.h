@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "core/TextBuffer.h"
 
@@ -69,6 +70,29 @@ bool EnsureFolder(const fs::path& path);
 // True when path, with every link followed, lies inside root (also with links followed). A path
 // that does not exist yet counts by its nearest existing folder.
 bool IsInsideFolder(const fs::path& root, const fs::path& path);
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset();
+
+private:
+    int fd_;
+};
 
 // The path by which the system names the file open at fd ("/proc/self/fd/N"), for a call that
 // takes a path: it reaches the very file opened, whatever its name has since come to mean.

@@ -50,26 +50,16 @@ std::string PlainReason(std::string_view systemReason) {
 // A program file opened to be checked, without the right to read or run it (O_PATH).
 struct OpenedFile {
     ImportToolCheck check = ImportToolCheck::Missing;
-    int fd = -1;    // open while check is Ok
-    int error = 0;  // errno of a step that failed
+    FileDescriptor fd;  // open while check is Ok
+    int error = 0;      // errno of a step that failed
 };
 
-// Every descriptor opened for one start, closed together once it is over.
-class OpenedFiles {
-public:
-    OpenedFiles() = default;
-    OpenedFiles(const OpenedFiles&) = delete;
-    OpenedFiles& operator=(const OpenedFiles&) = delete;
-    ~OpenedFiles() {
-        for (int fd : fds_) ::close(fd);
-    }
-    void Keep(int fd) {
-        if (fd >= 0) fds_.push_back(fd);
-    }
-
-private:
-    std::vector<int> fds_;
-};
+OpenedFile Refused(ImportToolCheck check, int error) {
+    OpenedFile refused;
+    refused.check = check;
+    refused.error = error;
+    return refused;
+}
 
 bool OnlyOursOrRoots(const struct stat& st) {
     return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (st.st_uid == ::geteuid() || st.st_uid == 0);
@@ -99,14 +89,14 @@ OpenedFile OpenTool(const Course& course) {
         return tool;
     }
     // O_PATH: the file need not be readable to be checked; its first line is read apart.
-    tool.fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (tool.fd < 0) {
+    tool.fd = FileDescriptor(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (tool.fd.get() < 0) {
         tool.error = errno;
         tool.check = errno == ENOENT ? ImportToolCheck::Missing : ImportToolCheck::Unopenable;
         return tool;
     }
     struct stat st {};
-    if (::fstat(tool.fd, &st) != 0) {
+    if (::fstat(tool.fd.get(), &st) != 0) {
         tool.error = errno;
         tool.check = ImportToolCheck::Unopenable;
     } else {
@@ -130,78 +120,56 @@ void PrependNames(std::deque<std::string>& names, const std::string& path) {
 // may change, where nobody else can have put it: the system's /bin/sh passes, a link a co-user
 // left in a shared folder does not.
 OpenedFile OpenInterpreter(const std::string& path) {
-    OpenedFile result;
-    if (path.empty() || path.front() != '/') {
-        result.check = ImportToolCheck::NotFullPath;
-        return result;
-    }
-    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const auto refuse = [&](ImportToolCheck check, int error) {
-        if (folder >= 0) ::close(folder);
-        result.check = check;
-        result.error = error;
-        return result;
-    };
-    if (folder < 0) return refuse(ImportToolCheck::Unopenable, errno);
+    if (path.empty() || path.front() != '/') return Refused(ImportToolCheck::NotFullPath, 0);
+    FileDescriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return Refused(ImportToolCheck::Unopenable, errno);
     std::deque<std::string> names;
     PrependNames(names, path);
     int links = 0;
     while (!names.empty()) {
         const std::string name = std::move(names.front());
         names.pop_front();
-        const int entry = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (entry < 0) {
+        FileDescriptor entry(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (entry.get() < 0) {
             const int error = errno;
-            return refuse(error == ENOENT ? ImportToolCheck::Missing : ImportToolCheck::Unopenable,
-                          error);
+            return Refused(error == ENOENT ? ImportToolCheck::Missing : ImportToolCheck::Unopenable,
+                           error);
         }
         struct stat st {};
         struct stat folderStat {};
-        if (::fstat(entry, &st) != 0 || ::fstat(folder, &folderStat) != 0) {
-            const int error = errno;
-            ::close(entry);
-            return refuse(ImportToolCheck::Unopenable, error);
-        }
+        if (::fstat(entry.get(), &st) != 0 || ::fstat(folder.get(), &folderStat) != 0)
+            return Refused(ImportToolCheck::Unopenable, errno);
         if (S_ISLNK(st.st_mode)) {
             char target[PATH_MAX];
-            const ssize_t length = ::readlinkat(entry, "", target, sizeof target);
+            const ssize_t length = ::readlinkat(entry.get(), "", target, sizeof target);
             const int error = length < 0 ? errno : ENAMETOOLONG;
-            ::close(entry);
-            if (!OnlyOursOrRoots(folderStat)) return refuse(ImportToolCheck::Link, 0);
-            if (++links > kMaxLinks) return refuse(ImportToolCheck::Unopenable, ELOOP);
+            if (!OnlyOursOrRoots(folderStat)) return Refused(ImportToolCheck::Link, 0);
+            if (++links > kMaxLinks) return Refused(ImportToolCheck::Unopenable, ELOOP);
             if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-                return refuse(ImportToolCheck::Unopenable, length == 0 ? ENOENT : error);
+                return Refused(ImportToolCheck::Unopenable, length == 0 ? ENOENT : error);
             }
             if (target[0] == '/') {
-                ::close(folder);
-                folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-                if (folder < 0) return refuse(ImportToolCheck::Unopenable, errno);
+                folder = FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (folder.get() < 0) return Refused(ImportToolCheck::Unopenable, errno);
             }
             PrependNames(names, std::string(target, static_cast<std::size_t>(length)));
             continue;
         }
         if (!names.empty()) {
-            if (!S_ISDIR(st.st_mode)) {
-                ::close(entry);
-                return refuse(ImportToolCheck::Missing, ENOTDIR);
-            }
-            ::close(folder);
-            folder = entry;
+            if (!S_ISDIR(st.st_mode)) return Refused(ImportToolCheck::Missing, ENOTDIR);
+            folder = std::move(entry);
             continue;
         }
         ImportToolCheck check = CheckProgramFile(st);
         if (check == ImportToolCheck::HardLink && OnlyOursOrRoots(folderStat))
             check = ImportToolCheck::Ok;
-        if (check != ImportToolCheck::Ok) {
-            ::close(entry);
-            return refuse(check, 0);
-        }
-        ::close(folder);
-        result.check = ImportToolCheck::Ok;
-        result.fd = entry;
-        return result;
+        if (check != ImportToolCheck::Ok) return Refused(check, 0);
+        OpenedFile interpreter;
+        interpreter.check = ImportToolCheck::Ok;
+        interpreter.fd = std::move(entry);
+        return interpreter;
     }
-    return refuse(ImportToolCheck::NotRegular, 0);  // the path named only "/"
+    return Refused(ImportToolCheck::NotRegular, 0);  // the path named only "/"
 }
 
 // The first line of a program file as the system reads it before running the file.
@@ -222,9 +190,9 @@ bool SpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 ScriptLine ReadScriptLine(int fd) {
     ScriptLine line;
     const std::string named = DescriptorPath(fd);
-    const int readable = RetryInterrupted(
-        [&] { return ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
-    if (readable < 0) {
+    FileDescriptor readable(RetryInterrupted(
+        [&] { return ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+    if (readable.get() < 0) {
         line.error = errno;
         return line;
     }
@@ -232,12 +200,12 @@ ScriptLine ReadScriptLine(int fd) {
     std::size_t got = 0;
     while (got < sizeof head) {
         const ssize_t n =
-            RetryInterrupted([&] { return ::read(readable, head + got, sizeof head - got); });
+            RetryInterrupted([&] { return ::read(readable.get(), head + got, sizeof head - got); });
         if (n < 0) line.error = errno;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(readable);
+    readable.reset();
     if (line.error != 0 || got < 2 || head[0] != '#' || head[1] != '!') return line;
     line.script = true;
 
@@ -329,9 +297,7 @@ std::string ImportToolNotStartedText(ImportToolCheck check, std::string_view sys
 }
 
 std::string StartImportTool(const Course& course, Launcher& launcher, std::string_view argument) {
-    OpenedFiles opened;
     const OpenedFile tool = OpenTool(course);
-    opened.Keep(tool.fd);
     if (tool.check != ImportToolCheck::Ok) {
         return ImportToolNotStartedText(tool.check, tool.error != 0 ? SystemErrorText(tool.error) : "");
     }
@@ -339,7 +305,8 @@ std::string StartImportTool(const Course& course, Launcher& launcher, std::strin
     // and the interpreter it names is checked, so the system never looks one up by name. A file
     // that cannot be read cannot be known not to be a script, so it is not started.
     std::vector<OpenedInterpreter> interpreters;
-    int current = tool.fd;
+    std::vector<FileDescriptor> opened;  // the interpreters' files, open until the start is over
+    int current = tool.fd.get();
     std::string currentName;  // "" for the tool itself
     for (;;) {
         const ScriptLine line = ReadScriptLine(current);
@@ -355,20 +322,20 @@ std::string StartImportTool(const Course& course, Launcher& launcher, std::strin
             return ImportToolNotStartedText(ImportToolCheck::TooManyInterpreters, {},
                                             line.interpreter);
         }
-        const OpenedFile interpreter = OpenInterpreter(line.interpreter);
-        opened.Keep(interpreter.fd);
+        OpenedFile interpreter = OpenInterpreter(line.interpreter);
         if (interpreter.check != ImportToolCheck::Ok) {
             return ImportToolNotStartedText(
                 interpreter.check, interpreter.error != 0 ? SystemErrorText(interpreter.error) : "",
                 line.interpreter);
         }
-        interpreters.push_back(OpenedInterpreter{interpreter.fd, line.argument, line.interpreter});
-        current = interpreter.fd;
+        current = interpreter.fd.get();
         currentName = line.interpreter;
+        interpreters.push_back(OpenedInterpreter{current, line.argument, line.interpreter});
+        opened.push_back(std::move(interpreter.fd));
     }
     const ProgramStart start =
         launcher.StartProgram(course.CourseFile(kImportToolName), std::string(argument),
-                              course.CoursePath, tool.fd, interpreters);
+                              course.CoursePath, tool.fd.get(), interpreters);
     return start.Started ? std::string() : ImportToolNotStartedText(ImportToolCheck::Ok, start.Reason);
 }
 
