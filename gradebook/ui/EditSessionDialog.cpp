@@ -174,8 +174,6 @@ void EditSessionDialog::cmdCancel_Click() {
     hide();
 }
 
-void EditSessionDialog::reject() { cmdCancel_Click(); }
-
 void EditSessionDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) DragForm(this);
     QDialog::mousePressEvent(event);

@@ -226,8 +226,6 @@ void EditStudentDialog::cmdRemove_Click() {
 
 void EditStudentDialog::cmdCancel_Click() { done(QDialog::Rejected); }
 
-void EditStudentDialog::reject() { cmdCancel_Click(); }
-
 void EditStudentDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) DragForm(this);
     QDialog::mousePressEvent(event);

@@ -33,9 +33,6 @@ public:
     void cmdRemove_Click();
     void cmdCancel_Click();
 
-    // Esc: as Cancel.
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
