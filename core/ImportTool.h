@@ -14,8 +14,12 @@
 // when it is a script too. It must be named by its full path; a link on the way to it (such as
 // /bin/sh) is followed only where nobody but this user or root could have put it, in a folder
 // only they may change. Each interpreter is opened and checked like the tool, and the checked
-// file is what runs. A tool run through "/usr/bin/env name" has env checked; the program env
-// then finds on the search path is the user's own choice, as with any command the tool runs.
+// file is what runs. A tool run through env has env checked, and the program env is given by
+// its path (also within a "-S" string, before or after env's own options) is checked like an
+// interpreter and handed to env as its checked file; a name env looks up on the search path is
+// the user's own choice, as with any command the tool runs. A "#!" line that ends in a carriage
+// return (a file saved with Windows line ends) names a program that does not exist, so it is
+// refused with that reason rather than as a missing program.
 
 #include <string>
 #include <string_view>
@@ -40,6 +44,8 @@ enum class ImportToolCheck {
     Unopenable,           // it could not be opened to be checked
     NotFullPath,          // an interpreter named without its full path
     TooManyInterpreters,  // scripts run by scripts deeper than the system goes
+    WindowsLineEnd,       // its "#!" line ends in a carriage return
+    UnclearCommand,       // env is given its program in a form that cannot be told for certain
 };
 
 // Starts the course's import tool with its one argument ("upload" or "download"), in the course

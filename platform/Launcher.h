@@ -17,11 +17,14 @@ struct ProgramStart {
 // The program that runs a script, as the script's "#!" line names it: an open descriptor of
 // the checked interpreter file, the one argument the line may give before the script's name
 // ("" when it gives none), and the interpreter's name as the line gives it (what the system
-// gives the interpreter as its own name).
+// gives the interpreter as its own name). Held lists the checked files that argument names by
+// their descriptors' paths ("/proc/self/fd/N", as when env is to run a checked program): they
+// stay open in the started program, which reaches them through those paths.
 struct OpenedInterpreter {
     int Descriptor = -1;
     std::string Argument;
     std::string Name;
+    std::vector<int> Held;
 };
 
 class Launcher {

@@ -1,5 +1,6 @@
 #include "platform/qt/QtLauncher.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QUrl>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -28,17 +30,47 @@ struct Start {
     std::string path;                // the program's path when it is not opened
     std::vector<std::string> words;  // its arguments, its own name first
     std::string folder;              // "" for the current folder
-    std::vector<int> scripts;        // opened scripts its interpreter reads by their paths
+    std::vector<int> held;           // opened files it reaches by their paths (scripts, env's program)
+    int descriptorLimit = 0;         // one past the highest descriptor number this program may hold
 };
+
+// In the started process, before the program runs: every descriptor of ours but the standard
+// three is marked to close as it starts, including any a library or another thread opened
+// without that mark. Kernels before 5.11 cannot mark them at one stroke; there each descriptor
+// /proc lists is marked, or without /proc every number up to the limit.
+void CloseOursOnStart(int descriptorLimit) {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    const int listing = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing >= 0) {
+        alignas(struct dirent64) char entries[4096];
+        ssize_t got = 0;
+        while ((got = ::getdents64(listing, entries, sizeof entries)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+                at += entry->d_reclen;
+                int fd = 0;
+                const char* digit = entry->d_name;
+                for (; *digit >= '0' && *digit <= '9'; ++digit) fd = fd * 10 + (*digit - '0');
+                if (*digit == '\0' && digit != entry->d_name && fd > 2 && fd != listing)
+                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
+        }
+        ::close(listing);
+        if (got == 0) return;
+    }
+    for (int fd = 3; fd < descriptorLimit; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
 
 // In the started process: runs the program, or writes the system's error number to report.
 [[noreturn]] void RunStarted(const Start& start, char* const* words, int report) {
     int error = 0;
     if (!start.folder.empty() && ::chdir(start.folder.c_str()) != 0) error = errno;
-    // A script is read by its interpreter under the path of its descriptor, which therefore
-    // stays open in the program; every other descriptor of ours closes as the program starts.
-    for (int script : start.scripts) {
-        if (error == 0 && ::fcntl(script, F_SETFD, 0) != 0) error = errno;
+    // A script is read by its interpreter under the path of its descriptor (and env runs its
+    // checked program by such a path), so those stay open in the program; every other
+    // descriptor of ours closes as the program starts.
+    if (error == 0) CloseOursOnStart(start.descriptorLimit);
+    for (int fd : start.held) {
+        if (error == 0 && ::fcntl(fd, F_SETFD, 0) != 0) error = errno;
     }
     if (error == 0) {
         // The program starts with no signal blocked and a closed pipe ending it, as usual.
@@ -77,7 +109,13 @@ ProgramStart Run(const Start& start) {
     const pid_t between = ::fork();
     if (between == 0) {
         ::close(report[0]);
-        ::setsid();
+        // The tool runs on in a session of its own, not ended with this program's terminal;
+        // where it cannot have one it is not started, with the system's reason.
+        if (::setsid() < 0) {
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(0);
+        }
         // _Fork, not fork: fork runs the handlers libraries registered for it, which may wait
         // for a lock that another thread of ours held at the fork above and never releases here.
         const pid_t started = ::_Fork();
@@ -113,6 +151,8 @@ ProgramStart QtLauncher::StartProgram(const std::filesystem::path& program,
                                       int openedProgram,
                                       const std::vector<OpenedInterpreter>& interpreters) {
     Start start;
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    start.descriptorLimit = limit > 0 && limit <= INT_MAX ? static_cast<int>(limit) : 1 << 20;
     start.program = openedProgram;
     start.path = program.string();
     start.folder = workingDirectory.string();
@@ -128,13 +168,14 @@ ProgramStart QtLauncher::StartProgram(const std::filesystem::path& program,
             const std::string script = DescriptorPath(start.program);
             if (::faccessat(AT_FDCWD, script.c_str(), X_OK, AT_EACCESS) != 0)
                 return ProgramStart{false, SystemErrorText(errno)};
-            start.scripts.push_back(start.program);
+            start.held.push_back(start.program);
             start.words[0] = script;
         }
         if (!interpreter.Argument.empty())
             start.words.insert(start.words.begin(), interpreter.Argument);
         start.words.insert(start.words.begin(), interpreter.Name);
         start.program = interpreter.Descriptor;
+        start.held.insert(start.held.end(), interpreter.Held.begin(), interpreter.Held.end());
     }
     return Run(start);
 }

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "cms/CourseSystemFrame.h"
 #include "core/ImportTool.h"
+#include "platform/Launcher.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/InterruptingFileSystem.h"
 #include "tests/support/SystemConditions.h"
@@ -26,6 +29,13 @@ using test::TestCourse;
 using test::WriteBytes;
 
 constexpr const char* kTool = "#!/bin/sh\necho \"$1\" > started.txt\n";
+
+// The text with each @ standing for the course folder.
+std::string InCourse(const TestCourse& t, std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+        text.replace(at, 1, t.dir.path().string());
+    return text;
+}
 
 // Writes the tool with exactly this mode.
 void PlantTool(TestCourse& t, const std::string& name, mode_t mode) {
@@ -231,6 +241,15 @@ TEST(ImportTool, TheProgramThatRunsAScriptToolIsCheckedLikeTheTool) {
          },
          refused("/bin/sh, is run by more programs in turn than the system allows."),
          {}},
+        {"a \"#!\" line saved with Windows line ends",
+         [](TestCourse&) { return std::string("/bin/sh -e\r"); },
+         "Rostrafin.exe was not started: it has a Windows line end and must be saved with Unix "
+         "line ends.",
+         {}},
+        {"a helper saved with Windows line ends",
+         [&](TestCourse& t) { return helper(t, "bin/helper", 0755, "#!/bin/sh\r\n"); },
+         refused("@/bin/helper, has a Windows line end and must be saved with Unix line ends."),
+         {}},
         {"a \"#!\" line that names nothing",
          [](TestCourse&) { return std::string(" \t "); },
          "Rostrafin.exe could not be started: it is not a program that can run on this computer "
@@ -246,11 +265,7 @@ TEST(ImportTool, TheProgramThatRunsAScriptToolIsCheckedLikeTheTool) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         TestCourse t;
-        const auto inCourse = [&](std::string text) {
-            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
-                text.replace(at, 1, t.dir.path().string());
-            return text;
-        };
+        const auto inCourse = [&](const std::string& text) { return InCourse(t, text); };
         const std::string interpreter = c.plant(t);
         PlantTool(t, "Rostrafin.exe", 0755);
         t.WriteFile("Rostrafin.exe", "#!" + interpreter + "\necho \"$1\" > started.txt\n");
@@ -268,6 +283,129 @@ TEST(ImportTool, TheProgramThatRunsAScriptToolIsCheckedLikeTheTool) {
         } else {
             EXPECT_TRUE(launcher.programs.empty());
         }
+    }
+}
+
+// Records what each interpreter handed over is given: its argument with every descriptor path
+// in it ("/proc/self/fd/N") put back as the path of the file that descriptor holds, and whether
+// the launcher is told to keep each of those descriptors open for it.
+class ResolvingLauncher : public Launcher {
+public:
+    void OpenInBrowser(const fs::path&) override {}
+    ProgramStart StartProgram(const fs::path&, const std::string&, const fs::path&, int,
+                              const std::vector<OpenedInterpreter>& chain) override {
+        ++starts;
+        arguments.clear();
+        for (const OpenedInterpreter& interpreter : chain) {
+            std::string argument = interpreter.Argument;
+            const std::string prefix = "/proc/self/fd/";
+            for (std::size_t at; (at = argument.find(prefix)) != std::string::npos;) {
+                std::size_t end = at + prefix.size();
+                while (end < argument.size() && std::isdigit(static_cast<unsigned char>(argument[end])))
+                    ++end;
+                const int fd = std::stoi(argument.substr(at + prefix.size(), end - at - prefix.size()));
+                if (std::find(interpreter.Held.begin(), interpreter.Held.end(), fd) == interpreter.Held.end())
+                    allHeld = false;
+                std::error_code ec;
+                argument.replace(at, end - at, fs::read_symlink(prefix + std::to_string(fd), ec).string());
+            }
+            arguments.push_back(argument);
+        }
+        return {true, {}};
+    }
+    int starts = 0;
+    std::vector<std::string> arguments;  // of the last start, one per interpreter
+    bool allHeld = true;
+};
+
+// A tool run through env: the program env is given by its path, however the line gives it, is
+// checked like an interpreter and handed to env as the checked file; a name env looks up on the
+// search path is left to env.
+TEST(ImportTool, TheProgramEnvIsGivenByItsPathIsCheckedLikeAnInterpreter) {
+    struct Case {
+        const char* line;    // after "#!"; @ stands for the course folder
+        mode_t helperMode;   // of @/bin/helper, a program
+        std::string result;  // "" when the tool is started
+        std::string given;   // when started: env's argument, the checked files by their paths
+    };
+    const std::string changeable =
+        "Rostrafin.exe was not started: the program that runs it, @/bin/helper, can be changed by "
+        "other users.";
+    const std::string unclear =
+        "Rostrafin.exe was not started: the program that runs it, /usr/bin/env, is given the "
+        "program it runs in a form that cannot be checked.";
+    const Case cases[] = {
+        {"/usr/bin/env @/bin/helper", 0775, changeable, ""},
+        {"/usr/bin/env @/bin/helper", 0755, "", "@/bin/helper"},
+        {"/usr/bin/env -S @/bin/helper -x", 0775, changeable, ""},
+        {"/usr/bin/env -S @/bin/helper -x \"a b\" ${HOME}", 0755, "",
+         "-S @/bin/helper -x \"a b\" ${HOME}"},
+        {"/usr/bin/env -S -i A=1 @/bin/helper", 0775, changeable, ""},
+        {"/usr/bin/env -vS -u HOME -C / @/bin/helper -x", 0775, changeable, ""},
+        {"/usr/bin/env -iS@/bin/helper", 0775, changeable, ""},
+        {"/usr/bin/env --split-str=@/bin/helper", 0775, changeable, ""},
+        {"/usr/bin/env -S -- @/bin/helper", 0755, "", "-S -- @/bin/helper"},
+        {"/usr/bin/env bin/helper", 0755,
+         "Rostrafin.exe was not started: the program that runs it, bin/helper, is not named by its "
+         "full path.",
+         ""},
+        // Looked up on the search path, as the user set it.
+        {"/usr/bin/env -S -i helper -x", 0775, "", "-S -i helper -x"},
+        {"/usr/bin/env helper", 0775, "", "helper"},
+        // No program on the line: env runs the tool itself, or nothing.
+        {"/usr/bin/env -S -i A=@/bin/helper", 0775, "", "-S -i A=@/bin/helper"},
+        // What env would make of these is not read here.
+        {"/usr/bin/env -S \"@/bin/helper\"", 0755, unclear, ""},
+        {"/usr/bin/env -S -P @/bin/helper", 0755, unclear, ""},
+        {"/usr/bin/env -i @/bin/helper", 0755, unclear, ""},
+        {"/usr/bin/env -S -S @/bin/helper", 0755, unclear, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestCourse t;
+        const auto inCourse = [&](const std::string& text) { return InCourse(t, text); };
+        t.WriteFile("bin/helper", "a program\n");
+        ASSERT_EQ(::chmod((t.dir.path() / "bin" / "helper").c_str(), c.helperMode), 0);
+        PlantTool(t, "Rostrafin.exe", 0755);
+        t.WriteFile("Rostrafin.exe", "#!" + inCourse(c.line) + "\necho \"$1\" > started.txt\n");
+        ResolvingLauncher launcher;
+        EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), inCourse(c.result));
+        EXPECT_EQ(launcher.starts, c.result.empty() ? 1 : 0);
+        if (c.result.empty()) {
+            ASSERT_EQ(launcher.arguments.size(), 1u);
+            EXPECT_EQ(launcher.arguments[0], inCourse(c.given));
+            EXPECT_TRUE(launcher.allHeld);
+        }
+    }
+}
+
+// The program env is given that is a script itself is handed to env with the interpreters that
+// run it, each checked and by its checked file, as the system would run the script.
+TEST(ImportTool, AScriptEnvIsGivenRunsThroughItsCheckedInterpreters) {
+    TestCourse t;
+    const auto plant = [&](const std::string& name, const std::string& text, mode_t mode) {
+        t.WriteFile(name, text);
+        EXPECT_EQ(::chmod((t.dir.path() / name).c_str(), mode), 0);
+        return (t.dir.path() / name).string();
+    };
+    const std::string inner = plant("bin/inner", "a program\n", 0775);
+    const std::string helper = plant("bin/helper", "#!" + inner + " it's \\x\n", 0755);
+    PlantTool(t, "Rostrafin.exe", 0755);
+    ResolvingLauncher launcher;
+    for (const std::string& line : {"/usr/bin/env " + helper, "/usr/bin/env -S " + helper + " -x"}) {
+        SCOPED_TRACE(line);
+        t.WriteFile("Rostrafin.exe", "#!" + line + "\n");
+        ASSERT_EQ(::chmod(inner.c_str(), 0775), 0);
+        EXPECT_EQ(StartImportTool(t.course, launcher, "upload"),
+                  "Rostrafin.exe was not started: the program that runs it, " + inner +
+                      ", can be changed by other users.");
+        ASSERT_EQ(::chmod(inner.c_str(), 0755), 0);
+        EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), "");
+        ASSERT_EQ(launcher.arguments.size(), 1u);
+        // In a "-S" string, the line's argument quoted so that env gives it as it is.
+        EXPECT_EQ(launcher.arguments[0], "-S " + inner + " 'it\\'s \\\\x' " + helper +
+                                             (line.find("-x") != std::string::npos ? " -x" : ""));
+        EXPECT_TRUE(launcher.allHeld);
     }
 }
 

@@ -268,6 +268,31 @@ TEST(QtLauncher, AScriptToolRunsThroughItsCheckedInterpreterOrNotAtAll) {
               "Rostrafin.exe could not be started: this user may not run it (Permission denied).");
 }
 
+// The program env is given by its path on the tool's "#!" line runs as it was checked, also
+// when it is swapped between the check and the start, and gets its arguments as env gives them.
+TEST(QtLauncher, TheProgramEnvIsGivenRunsAsChecked) {
+    test::TestCourse t;
+    const fs::path tool = t.dir.path() / "Rostrafin.exe";
+    const fs::path helper = t.dir.path() / "bin" / "helper";
+    const fs::path started = t.dir.path() / "started.txt";
+    // A script: it is handed its argument from the line, the tool and the tool's argument.
+    PlantProgram(helper, "#!/bin/sh\necho \"helper $1 $3: $(sed -n 2p \"$2\")\" > \"$(pwd)/started.txt\"\n");
+    PlantProgram(t.dir.path() / "bin" / "swapped", "#!/bin/sh\necho swapped > \"$(pwd)/started.txt\"\n");
+    PlantProgram(tool, "#!/usr/bin/env -S -i " + helper.string() + " -x\nthe tool\n");
+    SwappingLauncher swapping(t.dir.path() / "bin" / "swapped", helper);
+    EXPECT_EQ(StartImportTool(t.course, swapping, "upload"), "");
+    EXPECT_EQ(WrittenLine(started), "helper -x upload: the tool\n");
+
+    // The same helper others may change never runs.
+    fs::remove(started);
+    PlantProgram(helper, "#!/bin/sh\necho changed > \"$(pwd)/started.txt\"\n", 0775);
+    SwappingLauncher counting({}, {});
+    EXPECT_EQ(StartImportTool(t.course, counting, "upload"),
+              "Rostrafin.exe was not started: the program that runs it, " + helper.string() +
+                  ", can be changed by other users.");
+    EXPECT_EQ(counting.starts, 0);
+}
+
 // Where the fork handler below tells that it ran in a process other than the test's own.
 std::atomic<int> forkHandlerReport{-1};
 std::atomic<pid_t> testProcess{0};
@@ -364,6 +389,46 @@ TEST(QtLauncher, AStartedToolHoldsOnlyTheDescriptorsItNeeds) {
     });
     ::close(opened);
     EXPECT_EQ(handedOver, withScript);
+}
+
+// A descriptor this program holds without the close-on-start mark (one a library opened so)
+// does not reach the started tool; the script it reads by its descriptor still does.
+TEST(QtLauncher, ADescriptorLeftOpenWithoutTheMarkDoesNotReachTheTool) {
+    test::TestCourse t;
+    const fs::path marker = t.dir.path() / "held-by-the-gradebook";
+    test::WriteBytes(marker, "x");
+    const int inherited = ::open(marker.c_str(), O_RDONLY);  // no O_CLOEXEC
+    ASSERT_GE(inherited, 0);
+    const fs::path tool = t.dir.path() / "Rostrafin.exe";
+    PlantProgram(tool, "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > fds.tmp; "
+                       "mv fds.tmp fds.txt\n");
+    QtLauncher launcher;
+    EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), "");
+    const std::vector<std::string> held = Descriptors(WrittenLine(t.dir.path() / "fds.txt"));
+    ::close(inherited);
+    EXPECT_FALSE(held.empty());
+    EXPECT_EQ(std::count(held.begin(), held.end(), marker.string()), 0);
+    EXPECT_NE(std::find(held.begin(), held.end(), tool.string()), held.end());
+}
+
+// Every start leaves nothing of itself in this program: the process between is waited for, so
+// no ended child of this program remains once the tool has started and ended.
+TEST(QtLauncher, AStartedToolLeavesNoEndedChildBehind) {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    errno = 0;
+    ASSERT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "the test began with a child running";
+    test::TestCourse t;
+    PlantProgram(t.dir.path() / "Rostrafin.exe", "#!/bin/sh\necho \"$1\" > ended.tmp; mv ended.tmp ended.txt\n");
+    QtLauncher launcher;
+    for (int i = 0; i < 3; ++i) {
+        fs::remove(t.dir.path() / "ended.txt");
+        EXPECT_EQ(StartImportTool(t.course, launcher, "upload"), "");
+        EXPECT_EQ(WrittenLine(t.dir.path() / "ended.txt"), "upload\n");
+    }
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child of this program was left";
+    EXPECT_EQ(errno, ECHILD);
 }
 
 // The reason a program did not start is the system's English words also where the user's language
