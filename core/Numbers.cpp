@@ -279,7 +279,13 @@ void AppendNumber(std::string& out, double value, bool padded) {
 }  // namespace
 
 std::string NumberTextGeneral(double value, bool padded) {
-    if (!std::isfinite(value)) return padded ? " " + NonFinite(value) + " " : NonFinite(value);
+    if (!std::isfinite(value)) {
+        if (!padded) return NonFinite(value);
+        // Appended to the blank rather than the blank put before the text: GCC 12 warns falsely
+        // (-Wrestrict) on the copy inlined from " " + std::string.
+        std::string text(1, ' ');
+        return text.append(NonFinite(value)).append(1, ' ');
+    }
     const Decimal d = ToDecimal(value);
     std::string out;
     if (d.negative && d.length > 0) {

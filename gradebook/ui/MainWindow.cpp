@@ -653,13 +653,16 @@ void MainWindow::UpdateTable() {
             lblTotal_[r]->setText(QString::fromStdString(PlainNumber(student.Score[0])));
         }
 
+        // The blank is put first and the name appended to it: GCC 12 warns falsely
+        // (-Wrestrict) on the copy inlined from " " + std::string.
         std::string name;
         if (mode == 0) {
             const RosterRec entry = GetRosterStudent(course_, student.StudentID);
             const std::string last = Trim(entry.LastName);
-            name = last.empty() ? Trim(student.StudentID) : " " + LeftText(last, 14);
+            if (last.empty()) name = Trim(student.StudentID);
+            else name.append(1, ' ').append(LeftText(last, 14));
         } else {
-            name = " " + LeftText(Trim(student.StudentID), 14);
+            name.append(1, ' ').append(LeftText(Trim(student.StudentID), 14));
         }
         SetCaption(lblStudentName_[r], name);
 
