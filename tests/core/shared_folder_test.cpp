@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -26,6 +25,7 @@
 #include "scoring/QuestionImages.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/SystemConditions.h"
+#include "tests/support/Watchdog.h"
 
 namespace velmora {
 namespace {
@@ -53,20 +53,6 @@ const std::string kSession =
     "Response D,    ,   , 0 , 0 ,, , , ,\r\n"
     "Response E,    ,   , 0 , 0 ,, , , ,\r\n"
     "#R1,\"S1\", 2 ,A , 2 , 1 , 1 ,A , 1 , ";
-
-// Fails the test (instead of hanging the run) when a step blocks.
-class Watchdog {
-public:
-    explicit Watchdog(unsigned seconds) {
-        std::signal(SIGALRM, [](int) {
-            static const char text[] = "a read blocked on a course file\n";
-            (void)!::write(2, text, sizeof text - 1);
-            _exit(3);
-        });
-        ::alarm(seconds);
-    }
-    ~Watchdog() { ::alarm(0); }
-};
 
 TEST(SharedFolder, LinksOutOfTheCourseAreNeitherReadNorWrittenThrough) {
     TempDir outside;
@@ -223,13 +209,14 @@ TEST(SharedFolder, PipesInPlaceOfCourseFilesReadAsMissing) {
                              "SessionData/L2401091000.csv"})
         ASSERT_EQ(::mkfifo((tc.dir.path() / name).c_str(), 0644), 0) << name;
 
-    Watchdog watchdog(10);
-    const auto start = std::chrono::steady_clock::now();
-    ReadConfigFile(c);
-    LoadRemoteIDFile(c, c.CourseFile("SessionData/RemoteID.csv"));
-    LoadGeneralRoster(c, c.CourseFile("Roster.Txt"));
-    LoadSessionData(c);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    {
+        // A reader that opened a pipe would wait for a writer that never comes.
+        test::Watchdog watchdog("reading the course with pipes in place of its files");
+        ReadConfigFile(c);
+        LoadRemoteIDFile(c, c.CourseFile("SessionData/RemoteID.csv"));
+        LoadGeneralRoster(c, c.CourseFile("Roster.Txt"));
+        LoadSessionData(c);
+    }
 
     EXPECT_EQ(c.ConfigParamCount, 0);
     EXPECT_EQ(c.RegistrationCount, 0);

@@ -21,6 +21,7 @@
 #include "gradebook/ui/EditSessionDialog.h"
 #include "platform/qt/QtText.h"
 #include "tests/support/SansFonts.h"
+#include "tests/support/Watchdog.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace velmora::test {
@@ -239,9 +240,11 @@ TEST(MainWindowStartup, SharedCourseFolderCannotHoldStartUpOrLoseAFile) {
     fs::last_write_time(base / "SessionData/.L2401081000.csv.tmp-0123456789ab",
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
 
-    const auto start = std::chrono::steady_clock::now();
-    w.Open(MainLayout::Normal);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    {
+        // A reader that opened a pipe would wait for a writer that never comes.
+        test::Watchdog watchdog("start-up with pipes in place of course files");
+        w.Open(MainLayout::Normal);
+    }
     EXPECT_EQ(w.tc.course.SessionCount, 2);
     EXPECT_EQ(ReadBytes(outside.path() / "settings.csv"), "\"velmora.exe.rev\",\"100\"\r\n");
     EXPECT_FALSE(fs::exists(base / "SessionData/.L2401081000.csv.tmp-0123456789ab"));
