@@ -283,6 +283,14 @@ TEST(QtLauncher, TheProgramEnvIsGivenRunsAsChecked) {
     EXPECT_EQ(StartImportTool(t.course, swapping, "upload"), "");
     EXPECT_EQ(WrittenLine(started), "helper -x upload: the tool\n");
 
+    // Named alone after env, the helper gets the tool and its argument.
+    fs::remove(started);
+    PlantProgram(helper, "#!/bin/sh\necho \"helper $2: $(sed -n 2p \"$1\")\" > \"$(pwd)/started.txt\"\n");
+    PlantProgram(tool, "#!/usr/bin/env " + helper.string() + "\nthe tool\n");
+    QtLauncher real;
+    EXPECT_EQ(StartImportTool(t.course, real, "download"), "");
+    EXPECT_EQ(WrittenLine(started), "helper download: the tool\n");
+
     // The same helper others may change never runs.
     fs::remove(started);
     PlantProgram(helper, "#!/bin/sh\necho changed > \"$(pwd)/started.txt\"\n", 0775);
