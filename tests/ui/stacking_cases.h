@@ -1,10 +1,13 @@
 #pragma once
 // The windows of the stacking tests, offscreen and under a real X server: the main window with
 // "Set Scores" open and real message boxes, the two dialogs a click in the grid opens over it
-// with the box each raises, and a course whose reload warns of a student with two remotes.
+// with the box each raises, what makes "Set and Close" refuse to write (its box raised once
+// "Set Scores" is hidden), and a course whose reload warns of a student with two remotes.
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -52,6 +55,12 @@ struct SetScoresOver {
         if (scoring) scoring->close();
     }
 
+    // The file of the session "Set Scores" shows.
+    std::filesystem::path SessionFile() const {
+        return w.tc.dir.path() / "SessionData" / w.tc.course.CurrentSessionFile;
+    }
+    void SetAndClose() { scoring->findChild<QPushButton*>(QStringLiteral("cmdSet"))->click(); }
+
     QLabel* StudentName(const QString& caption) const {
         for (int r = 1; r <= 6; ++r)
             if (w.Text(Name("lblStudentName", r)) == caption)
@@ -85,6 +94,33 @@ inline const std::vector<BoxFromDialog>& BoxesFromDialogs() {
          "Velmora"},
     };
     return cases;
+}
+
+// What happens to the session's file while "Set Scores" is open that makes "Set and Close"
+// refuse to write it, and the reason its box gives.
+struct SetAndCloseRefused {
+    const char* cause;
+    std::function<void(const std::filesystem::path&)> act;
+    const char* reason;
+};
+
+inline const std::vector<SetAndCloseRefused>& SetAndCloseRefusals() {
+    static const std::vector<SetAndCloseRefused> cases{
+        {"session removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); },
+         "The session was removed while the scoring window was open."},
+        {"file changed",
+         [](const std::filesystem::path& file) {
+             WriteBytes(file, ReadBytes(file) + "\r\n#ABC7,\"S700\", 1 ,A , 1 , 1 , 1 ,A , 1 , ");
+         },
+         "The file was changed by another command while the scoring window was open; open the "
+         "session again to re-score it."},
+    };
+    return cases;
+}
+
+// Whether two icons show the same picture (at the size of a title bar's icon).
+inline bool SamePicture(const QIcon& a, const QIcon& b) {
+    return !a.isNull() && !b.isNull() && a.pixmap(32, 32).toImage() == b.pixmap(32, 32).toImage();
 }
 
 inline const char* LayoutName(MainLayout layout) {

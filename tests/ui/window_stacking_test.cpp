@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -78,19 +79,98 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     // A message box shown meanwhile is centred on it and stands over it too.
     int apart = -1;
     QWindow* boxOver = nullptr;
+    bool programIcon = false;
     WhenModalShows<QWidget>([&](QWidget* modal) {
         apart = CentresApart(modal, s.scoring);
         boxOver = TransientParentOf(modal);
+        programIcon = SamePicture(modal->windowIcon(), s.w.window->windowIcon());
     });
     EXPECT_EQ(s.boxes.Show("Unable to store changes", "", MsgButtons::Ok, MsgIcon::None), MsgResult::Ok);
     EXPECT_EQ(boxOver, s.scoring->windowHandle());
     EXPECT_GE(apart, 0);
     EXPECT_LE(apart, 4);
+    EXPECT_TRUE(programIcon);
 
     // Once it is closed, boxes go back to the window in front of the user.
     s.scoring->close();
     QApplication::processEvents();
     EXPECT_EQ(s.stacking.OwnerForModal(), nullptr);
+}
+
+// "Set and Close" hides "Set Scores" before it writes: a box that refuses the write stands centred
+// on the main window, over it, with the program's icon; in both layouts.
+TEST(WindowStacking, ABoxFromSetAndCloseStandsCentredOnTheMainWindow) {
+    for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        for (const SetAndCloseRefused& c : SetAndCloseRefusals()) {
+            SCOPED_TRACE(std::string(c.cause) + ", " + LayoutName(layout));
+            SetScoresOver s(layout);
+            ASSERT_NE(s.scoring, nullptr);
+            c.act(s.SessionFile());
+            QString title;
+            QString text;
+            bool scoringShown = true;
+            int apart = -1;
+            QWindow* boxOver = nullptr;
+            bool programIcon = false;
+            WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+                title = box->windowTitle();
+                text = box->text();
+                scoringShown = s.scoring->isVisible();
+                apart = CentresApart(box, s.w.window.get());
+                boxOver = TransientParentOf(box);
+                programIcon = SamePicture(box->windowIcon(), s.w.window->windowIcon());
+            });
+            s.SetAndClose();
+            EXPECT_EQ(title, QStringLiteral("Velmora"));
+            EXPECT_TRUE(text.endsWith(QString::fromLatin1(c.reason))) << text.toStdString();
+            EXPECT_FALSE(scoringShown);
+            EXPECT_GE(apart, 0);
+            EXPECT_LE(apart, 4);
+            EXPECT_EQ(boxOver, s.w.window->windowHandle());
+            EXPECT_TRUE(programIcon);
+        }
+    }
+}
+
+// A box is centred on its owner as far as the screen's free area allows: beside an edge with less
+// room than half the box, it keeps to that edge, and it stays centred along the other direction.
+TEST(WindowStacking, ABoxLargerThanTheRoomAroundItsOwnerStaysOnTheScreen) {
+    struct Case {
+        const char* edge;
+        Qt::Edge side;
+    };
+    const Case cases[] = {{"left", Qt::LeftEdge}, {"right", Qt::RightEdge}, {"top", Qt::TopEdge},
+                          {"bottom", Qt::BottomEdge}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        QWidget owner;
+        owner.setWindowFlag(Qt::FramelessWindowHint);
+        owner.setFixedSize(120, 90);
+        owner.show();
+        const QRect free = owner.screen()->availableGeometry();
+        QRect place(QPoint(0, 0), owner.size());
+        place.moveCenter(free.center());
+        if (c.side == Qt::LeftEdge) place.moveLeft(free.left());
+        if (c.side == Qt::RightEdge) place.moveRight(free.right());
+        if (c.side == Qt::TopEdge) place.moveTop(free.top());
+        if (c.side == Qt::BottomEdge) place.moveBottom(free.bottom());
+        owner.setGeometry(place);
+
+        QDialog box;
+        box.setWindowFlag(Qt::FramelessWindowHint);
+        box.setFixedSize(std::min(free.width() - 10, 3 * owner.width()),
+                         std::min(free.height() - 10, 3 * owner.height()));
+        StandCentredOn(&box, &owner);
+        box.show();
+        const QRect shown = box.frameGeometry();
+        EXPECT_TRUE(free.contains(shown)) << shown.x() << "," << shown.y() << " in " << free.x() << ","
+                                          << free.y() << " " << free.width() << "x" << free.height();
+        const bool sideways = c.side == Qt::LeftEdge || c.side == Qt::RightEdge;
+        const int across = sideways ? shown.center().y() - place.center().y()
+                                    : shown.center().x() - place.center().x();
+        EXPECT_LE(std::abs(across), 1);
+        box.hide();
+    }
 }
 
 // A box stands centred on the dialog that raised it, not on "Set Scores" below the dialog nor in a
