@@ -1,8 +1,8 @@
 #pragma once
 // The windows of the stacking tests, offscreen and under a real X server: the main window with
 // "Set Scores" open and real message boxes, the two dialogs a click in the grid opens over it
-// with the box each raises, what makes "Set and Close" refuse to write (its box raised once
-// "Set Scores" is hidden), and a course whose reload warns of a student with two remotes.
+// with the box each raises, the boxes "Set Scores" raises itself (also once "Set and Close" has
+// hidden it), and a course whose reload warns of a student with two remotes.
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,7 +60,6 @@ struct SetScoresOver {
     std::filesystem::path SessionFile() const {
         return w.tc.dir.path() / "SessionData" / w.tc.course.CurrentSessionFile;
     }
-    void SetAndClose() { scoring->findChild<QPushButton*>(QStringLiteral("cmdSet"))->click(); }
 
     QLabel* StudentName(const QString& caption) const {
         for (int r = 1; r <= 6; ++r)
@@ -96,22 +96,35 @@ inline const std::vector<BoxFromDialog>& BoxesFromDialogs() {
     return cases;
 }
 
-// What happens to the session's file while "Set Scores" is open that makes "Set and Close"
-// refuse to write it, and the reason its box gives.
-struct SetAndCloseRefused {
+// A box "Set Scores" raises, and what raises it: deleting the session's only question asks while
+// the window shows; "Set and Close" hides the window before it writes, then refuses to write a
+// file that was removed or changed while the window was open. The box belongs to "Set Scores"
+// while it shows, else to the main window.
+struct BoxFromSetScores {
     const char* cause;
-    std::function<void(const std::filesystem::path&)> act;
-    const char* reason;
+    std::function<void(SetScoresOver&)> raise;
+    bool overSetScores;  // the box belongs to "Set Scores", not the main window
+    const char* endOfText;
 };
 
-inline const std::vector<SetAndCloseRefused>& SetAndCloseRefusals() {
-    static const std::vector<SetAndCloseRefused> cases{
-        {"session removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); },
-         "The session was removed while the scoring window was open."},
+inline const std::vector<BoxFromSetScores>& BoxesFromSetScores() {
+    const auto refused = [](std::function<void(const std::filesystem::path&)> act) {
+        return [act](SetScoresOver& s) {
+            act(s.SessionFile());
+            s.scoring->findChild<QPushButton*>(QStringLiteral("cmdSet"))->click();
+        };
+    };
+    static const std::vector<BoxFromSetScores> cases{
+        {"only question deleted",
+         [](SetScoresOver& s) { s.scoring->findChild<QRadioButton*>(QStringLiteral("OptYes"))->click(); },
+         true, "Are you sure you don\u2019t want to simply delete the session?"},
+        {"session removed", refused([](const std::filesystem::path& file) { std::filesystem::remove(file); }),
+         false, "The session was removed while the scoring window was open."},
         {"file changed",
-         [](const std::filesystem::path& file) {
+         refused([](const std::filesystem::path& file) {
              WriteBytes(file, ReadBytes(file) + "\r\n#ABC7,\"S700\", 1 ,A , 1 , 1 , 1 ,A , 1 , ");
-         },
+         }),
+         false,
          "The file was changed by another command while the scoring window was open; open the "
          "session again to re-score it."},
     };

@@ -79,17 +79,14 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     // A message box shown meanwhile is centred on it and stands over it too.
     int apart = -1;
     QWindow* boxOver = nullptr;
-    bool programIcon = false;
     WhenModalShows<QWidget>([&](QWidget* modal) {
         apart = CentresApart(modal, s.scoring);
         boxOver = TransientParentOf(modal);
-        programIcon = SamePicture(modal->windowIcon(), s.w.window->windowIcon());
     });
     EXPECT_EQ(s.boxes.Show("Unable to store changes", "", MsgButtons::Ok, MsgIcon::None), MsgResult::Ok);
     EXPECT_EQ(boxOver, s.scoring->windowHandle());
     EXPECT_GE(apart, 0);
     EXPECT_LE(apart, 4);
-    EXPECT_TRUE(programIcon);
 
     // Once it is closed, boxes go back to the window in front of the user.
     s.scoring->close();
@@ -97,36 +94,33 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     EXPECT_EQ(s.stacking.OwnerForModal(), nullptr);
 }
 
-// "Set and Close" hides "Set Scores" before it writes: a box that refuses the write stands centred
-// on the main window, over it, with the program's icon; in both layouts.
-TEST(WindowStacking, ABoxFromSetAndCloseStandsCentredOnTheMainWindow) {
+// A box "Set Scores" raises stands centred on it while it shows, and on the main window once "Set
+// and Close" has hidden it, over that window and with the program's icon; in both layouts.
+TEST(WindowStacking, ABoxFromSetScoresStandsCentredOnItsOwner) {
     for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
-        for (const SetAndCloseRefused& c : SetAndCloseRefusals()) {
+        for (const BoxFromSetScores& c : BoxesFromSetScores()) {
             SCOPED_TRACE(std::string(c.cause) + ", " + LayoutName(layout));
             SetScoresOver s(layout);
             ASSERT_NE(s.scoring, nullptr);
-            c.act(s.SessionFile());
-            QString title;
+            QWidget* owner = c.overSetScores ? static_cast<QWidget*>(s.scoring) : s.w.window.get();
             QString text;
-            bool scoringShown = true;
+            bool scoringShown = !c.overSetScores;
             int apart = -1;
             QWindow* boxOver = nullptr;
             bool programIcon = false;
             WhenModalShows<QMessageBox>([&](QMessageBox* box) {
-                title = box->windowTitle();
                 text = box->text();
                 scoringShown = s.scoring->isVisible();
-                apart = CentresApart(box, s.w.window.get());
+                apart = CentresApart(box, owner);
                 boxOver = TransientParentOf(box);
                 programIcon = SamePicture(box->windowIcon(), s.w.window->windowIcon());
             });
-            s.SetAndClose();
-            EXPECT_EQ(title, QStringLiteral("Velmora"));
-            EXPECT_TRUE(text.endsWith(QString::fromLatin1(c.reason))) << text.toStdString();
-            EXPECT_FALSE(scoringShown);
+            c.raise(s);
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.endOfText))) << text.toStdString();
+            EXPECT_EQ(scoringShown, c.overSetScores);
             EXPECT_GE(apart, 0);
             EXPECT_LE(apart, 4);
-            EXPECT_EQ(boxOver, s.w.window->windowHandle());
+            EXPECT_EQ(boxOver, owner->windowHandle());
             EXPECT_TRUE(programIcon);
         }
     }

@@ -416,21 +416,22 @@ TEST(WindowStackingX11, ABoxStandsCentredOnTheDialogThatRaisedItOverSetScores) {
     }
 }
 
-// "Set and Close" hides "Set Scores" before it writes: a box that refuses the write stands centred
-// on the main window and above it, where the X server shows them, with the main window's icon.
-TEST(WindowStackingX11, ABoxFromSetAndCloseStandsCentredOnTheMainWindow) {
+// A box "Set Scores" raises stands centred on it while it shows, and on the main window once "Set
+// and Close" has hidden it: above that window, where the X server shows them, with the main
+// window's icon.
+TEST(WindowStackingX11, ABoxFromSetScoresStandsCentredOnItsOwner) {
     REQUIRE_X();
     for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
-        for (const SetAndCloseRefused& c : SetAndCloseRefusals()) {
+        for (const BoxFromSetScores& c : BoxesFromSetScores()) {
             SCOPED_TRACE(std::string(c.cause) + ", " + LayoutName(layout));
             SetScoresOver s(layout);
             ASSERT_NE(s.scoring, nullptr);
             QWidget* main = s.w.window.get();
+            QWidget* owner = c.overSetScores ? static_cast<QWidget*>(s.scoring) : main;
             ASSERT_TRUE(WaitUntil([&] { return StandsAbove(s.scoring, main); }));
             ASSERT_TRUE(WaitUntil([&] { return Placed(main) && Placed(s.scoring); }));
             const std::vector<uint32_t> programIcon = IconOf(main);
             ASSERT_FALSE(programIcon.empty());
-            c.act(s.SessionFile());
             QString text;
             bool centred = false;
             bool above = false;
@@ -438,12 +439,12 @@ TEST(WindowStackingX11, ABoxFromSetAndCloseStandsCentredOnTheMainWindow) {
             std::string where;
             WhenModalShows<QMessageBox>([&](QMessageBox* box) {
                 text = box->text();
-                above = WaitUntil([&] { return StandsAbove(box, main); });
-                centred = WaitUntil([&] { return CentredOn(box, main, where); });
+                above = WaitUntil([&] { return StandsAbove(box, owner); });
+                centred = WaitUntil([&] { return CentredOn(box, owner, where); });
                 sameIcon = IconOf(box) == programIcon;
             });
-            s.SetAndClose();
-            EXPECT_TRUE(text.endsWith(QString::fromLatin1(c.reason))) << text.toStdString();
+            c.raise(s);
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.endOfText))) << text.toStdString();
             EXPECT_TRUE(above);
             EXPECT_TRUE(centred) << where;
             EXPECT_TRUE(sameIcon);
