@@ -150,10 +150,14 @@ QWidget* WindowStacking::OwnerForModal(const QWidget* modal) const {
 
 QWidget* WindowStacking::WindowInFront() const {
     const auto showing = [](const QWidget* w) { return w->isVisible() && !w->isMinimized(); };
+    // The window a window belongs to: its parent widget's window.
+    const auto above = [](const QWidget* w) {
+        return w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr;
+    };
     std::vector<QWidget*> candidates{QApplication::activeWindow()};
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) candidates.push_back(it->data());
     for (QWidget* window : candidates) {
-        for (QWidget* w = window; w != nullptr; w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr)
+        for (QWidget* w = window; w != nullptr; w = above(w))
             if (showing(w)) return w;
     }
     return nullptr;
