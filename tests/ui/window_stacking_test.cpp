@@ -1,7 +1,8 @@
 // Windows that wait for an answer stand over the windows they block: a dialog or box opened while
 // "Set Scores" or the progress window (both top-most) shows is made their transient, a box is
-// centred on the window it belongs to (the dialog that raised it, or the top-most window), and no
-// loop of transient parents is made; the multiple-remote warning shows its table in a fixed-pitch
+// centred on the window it belongs to (the dialog that raised it, the top-most window, or the main
+// window once "Set and Close" has hidden "Set Scores") as far as the screen allows, with the
+// program's icon, and no loop of transient parents is made; the multiple-remote warning shows its table in a fixed-pitch
 // font. (The real stacking under a window manager is checked by
 // tests/x11/window_stacking_x11_test.cpp.)
 #include <QApplication>
