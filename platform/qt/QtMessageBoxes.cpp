@@ -157,14 +157,17 @@ private:
     QMessageBox::StandardButton pressed_ = QMessageBox::NoButton;
 };
 
-// A box that stands centred on the window it belongs to. It is placed as it shows, when its size
-// is final and before the window manager maps it.
+// A box that stands centred on the window it belongs to, with that window's icon (the program's),
+// also where it is no child of that window. It is placed as it shows, when its size is final and
+// before the window manager maps it.
 template <class Box>
 class CentredBox : public Box {
 public:
     template <class... Args>
     explicit CentredBox(QWidget* owner, Args&&... args)
-        : Box(std::forward<Args>(args)...), owner_(owner) {}
+        : Box(std::forward<Args>(args)...), owner_(owner) {
+        if (owner != nullptr) this->setWindowIcon(owner->windowIcon());
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {
@@ -193,8 +196,9 @@ MsgResult Ask(Box* made, const std::string& title, MsgButtons buttons, Pressed p
 }  // namespace
 
 QWidget* QtMessageBoxes::Owner() const {
-    QWidget* over = stacking_ != nullptr ? stacking_->OwnerForModal() : nullptr;
-    return over != nullptr ? over : QApplication::activeWindow();
+    if (stacking_ == nullptr) return QApplication::activeWindow();
+    QWidget* over = stacking_->OwnerForModal();
+    return over != nullptr ? over : stacking_->WindowInFront();
 }
 
 QWidget* QtMessageBoxes::Parent() const {
@@ -202,7 +206,7 @@ QWidget* QtMessageBoxes::Parent() const {
     // window's transient (WindowStacking), is centred on it, and does not go with it when the
     // program closes that window itself (the progress window at the end of a load).
     if (stacking_ != nullptr && stacking_->OwnerForModal() != nullptr) return nullptr;
-    return QApplication::activeWindow();
+    return Owner();
 }
 
 MsgResult QtMessageBoxes::Show(const std::string& text, const std::string& title, MsgButtons buttons,

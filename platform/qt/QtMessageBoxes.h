@@ -2,7 +2,7 @@
 // Message boxes as modal QMessageBox windows; texts are shown as plain text. A box stands over
 // the window it blocks: the top-most window showing (the progress window, "Set Scores"), not
 // merely the active one; it is centred on the window it belongs to (that window, or the dialog
-// that raised it).
+// that raised it) and shows that window's icon.
 
 #include "platform/Messages.h"
 
@@ -28,8 +28,9 @@ public:
     static constexpr const char* kTableName = "velmoraMessageTable";
 
 private:
-    // The window a box shown now belongs to and is centred on: the top-most or modal window it
-    // must stand over, else the active window.
+    // The window a box shown now belongs to, is centred on and takes its icon from: the top-most
+    // or modal window it must stand over, else the window the user is working in (the main
+    // window behind a dialog that hid itself before it reports).
     QWidget* Owner() const;
     // The box's parent widget: none over a top-most or modal window (see the .cpp).
     QWidget* Parent() const;

@@ -148,6 +148,21 @@ QWidget* WindowStacking::OwnerForModal(const QWidget* modal) const {
     return nullptr;
 }
 
+QWidget* WindowStacking::WindowInFront() const {
+    const auto showing = [](const QWidget* w) { return w->isVisible() && !w->isMinimized(); };
+    // The window a window belongs to: its parent widget's window.
+    const auto above = [](const QWidget* w) {
+        return w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr;
+    };
+    std::vector<QWidget*> candidates{QApplication::activeWindow()};
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) candidates.push_back(it->data());
+    for (QWidget* window : candidates) {
+        for (QWidget* w = window; w != nullptr; w = above(w))
+            if (showing(w)) return w;
+    }
+    return nullptr;
+}
+
 void WindowStacking::Remember(QWidget* window) {
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; }),

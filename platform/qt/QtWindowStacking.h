@@ -32,6 +32,13 @@ public:
     // showing, and the window's own parent then serves.
     QWidget* OwnerForModal(const QWidget* modal = nullptr) const;
 
+    // The window the user is working in, which a box raised now belongs to: the active window
+    // while it shows. When there is none showing (a window that hides itself before it reports,
+    // as "Set and Close" does, or the program is not in front), the window shown or activated
+    // last, or the nearest window it belongs to that still shows (the main window behind a
+    // hidden "Set Scores"); nullptr when no window of the program shows.
+    QWidget* WindowInFront() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

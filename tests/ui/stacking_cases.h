@@ -1,15 +1,19 @@
 #pragma once
 // The windows of the stacking tests, offscreen and under a real X server: the main window with
 // "Set Scores" open and real message boxes, the two dialogs a click in the grid opens over it
-// with the box each raises, and a course whose reload warns of a student with two remotes.
+// with the box each raises, the boxes "Set Scores" raises itself (also once "Set and Close" has
+// hidden it), and a course whose reload warns of a student with two remotes.
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,6 +56,11 @@ struct SetScoresOver {
         if (scoring) scoring->close();
     }
 
+    // The file of the session "Set Scores" shows.
+    std::filesystem::path SessionFile() const {
+        return w.tc.dir.path() / "SessionData" / w.tc.course.CurrentSessionFile;
+    }
+
     QLabel* StudentName(const QString& caption) const {
         for (int r = 1; r <= 6; ++r)
             if (w.Text(Name("lblStudentName", r)) == caption)
@@ -85,6 +94,46 @@ inline const std::vector<BoxFromDialog>& BoxesFromDialogs() {
          "Velmora"},
     };
     return cases;
+}
+
+// A box "Set Scores" raises, and what raises it: deleting the session's only question asks while
+// the window shows; "Set and Close" hides the window before it writes, then refuses to write a
+// file that was removed or changed while the window was open. The box belongs to "Set Scores"
+// while it shows, else to the main window.
+struct BoxFromSetScores {
+    const char* cause;
+    std::function<void(SetScoresOver&)> raise;
+    bool overSetScores;  // the box belongs to "Set Scores", not the main window
+    const char* endOfText;
+};
+
+inline const std::vector<BoxFromSetScores>& BoxesFromSetScores() {
+    const auto refused = [](std::function<void(const std::filesystem::path&)> act) {
+        return [act](SetScoresOver& s) {
+            act(s.SessionFile());
+            s.scoring->findChild<QPushButton*>(QStringLiteral("cmdSet"))->click();
+        };
+    };
+    static const std::vector<BoxFromSetScores> cases{
+        {"only question deleted",
+         [](SetScoresOver& s) { s.scoring->findChild<QRadioButton*>(QStringLiteral("OptYes"))->click(); },
+         true, "Are you sure you don\u2019t want to simply delete the session?"},
+        {"session removed", refused([](const std::filesystem::path& file) { std::filesystem::remove(file); }),
+         false, "The session was removed while the scoring window was open."},
+        {"file changed",
+         refused([](const std::filesystem::path& file) {
+             WriteBytes(file, ReadBytes(file) + "\r\n#ABC7,\"S700\", 1 ,A , 1 , 1 , 1 ,A , 1 , ");
+         }),
+         false,
+         "The file was changed by another command while the scoring window was open; open the "
+         "session again to re-score it."},
+    };
+    return cases;
+}
+
+// Whether two icons show the same picture (at the size of a title bar's icon).
+inline bool SamePicture(const QIcon& a, const QIcon& b) {
+    return !a.isNull() && !b.isNull() && a.pixmap(32, 32).toImage() == b.pixmap(32, 32).toImage();
 }
 
 inline const char* LayoutName(MainLayout layout) {

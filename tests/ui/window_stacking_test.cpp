@@ -1,7 +1,8 @@
 // Windows that wait for an answer stand over the windows they block: a dialog or box opened while
 // "Set Scores" or the progress window (both top-most) shows is made their transient, a box is
-// centred on the window it belongs to (the dialog that raised it, or the top-most window), and no
-// loop of transient parents is made; the multiple-remote warning shows its table in a fixed-pitch
+// centred on the window it belongs to (the dialog that raised it, the top-most window, or the main
+// window once "Set and Close" has hidden "Set Scores") as far as the screen allows, with the
+// program's icon, and no loop of transient parents is made; the multiple-remote warning shows its table in a fixed-pitch
 // font. (The real stacking under a window manager is checked by
 // tests/x11/window_stacking_x11_test.cpp.)
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTextBlock>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -91,6 +93,79 @@ TEST(WindowStacking, TheSessionDialogAndBoxesStandOverSetScores) {
     s.scoring->close();
     QApplication::processEvents();
     EXPECT_EQ(s.stacking.OwnerForModal(), nullptr);
+}
+
+// A box "Set Scores" raises stands centred on it while it shows, and on the main window once "Set
+// and Close" has hidden it, over that window and with the program's icon; in both layouts.
+TEST(WindowStacking, ABoxFromSetScoresStandsCentredOnItsOwner) {
+    for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        for (const BoxFromSetScores& c : BoxesFromSetScores()) {
+            SCOPED_TRACE(std::string(c.cause) + ", " + LayoutName(layout));
+            SetScoresOver s(layout);
+            ASSERT_NE(s.scoring, nullptr);
+            QWidget* owner = c.overSetScores ? static_cast<QWidget*>(s.scoring) : s.w.window.get();
+            QString text;
+            bool scoringShown = !c.overSetScores;
+            int apart = -1;
+            QWindow* boxOver = nullptr;
+            bool programIcon = false;
+            WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+                text = box->text();
+                scoringShown = s.scoring->isVisible();
+                apart = CentresApart(box, owner);
+                boxOver = TransientParentOf(box);
+                programIcon = SamePicture(box->windowIcon(), s.w.window->windowIcon());
+            });
+            c.raise(s);
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.endOfText))) << text.toStdString();
+            EXPECT_EQ(scoringShown, c.overSetScores);
+            EXPECT_GE(apart, 0);
+            EXPECT_LE(apart, 4);
+            EXPECT_EQ(boxOver, owner->windowHandle());
+            EXPECT_TRUE(programIcon);
+        }
+    }
+}
+
+// A box is centred on its owner as far as the screen's free area allows: beside an edge with less
+// room than half the box, it keeps to that edge, and it stays centred along the other direction.
+TEST(WindowStacking, ABoxLargerThanTheRoomAroundItsOwnerStaysOnTheScreen) {
+    struct Case {
+        const char* edge;
+        Qt::Edge side;
+    };
+    const Case cases[] = {{"left", Qt::LeftEdge}, {"right", Qt::RightEdge}, {"top", Qt::TopEdge},
+                          {"bottom", Qt::BottomEdge}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        QWidget owner;
+        owner.setWindowFlag(Qt::FramelessWindowHint);
+        owner.setFixedSize(120, 90);
+        owner.show();
+        const QRect free = owner.screen()->availableGeometry();
+        QRect place(QPoint(0, 0), owner.size());
+        place.moveCenter(free.center());
+        if (c.side == Qt::LeftEdge) place.moveLeft(free.left());
+        if (c.side == Qt::RightEdge) place.moveRight(free.right());
+        if (c.side == Qt::TopEdge) place.moveTop(free.top());
+        if (c.side == Qt::BottomEdge) place.moveBottom(free.bottom());
+        owner.setGeometry(place);
+
+        QDialog box;
+        box.setWindowFlag(Qt::FramelessWindowHint);
+        box.setFixedSize(std::min(free.width() - 10, 3 * owner.width()),
+                         std::min(free.height() - 10, 3 * owner.height()));
+        StandCentredOn(&box, &owner);
+        box.show();
+        const QRect shown = box.frameGeometry();
+        EXPECT_TRUE(free.contains(shown)) << shown.x() << "," << shown.y() << " in " << free.x() << ","
+                                          << free.y() << " " << free.width() << "x" << free.height();
+        const bool sideways = c.side == Qt::LeftEdge || c.side == Qt::RightEdge;
+        const int across = sideways ? shown.center().y() - place.center().y()
+                                    : shown.center().x() - place.center().x();
+        EXPECT_LE(std::abs(across), 1);
+        box.hide();
+    }
 }
 
 // A box stands centred on the dialog that raised it, not on "Set Scores" below the dialog nor in a

@@ -1,8 +1,9 @@
 // The stacking of the program's windows under a real X server and window manager: the test starts
-// its own Xvfb (which picks a free display itself) and openbox, runs the windows on Qt's xcb
-// platform and asks the X server which window is on top (_NET_CLIENT_LIST_STACKING, bottom to
-// top) and where it shows each window, frame included (boxes centred on the window they belong
-// to). Where no X server or window manager can start, every test is skipped saying why.
+// its own Xvfb (on the first free display from kFirstDisplay up) and openbox, runs the windows on
+// Qt's xcb platform and asks the X server which window is on top (_NET_CLIENT_LIST_STACKING,
+// bottom to top), where it shows each window, frame included (boxes centred on the window they
+// belong to), and which icon it gives each window (_NET_WM_ICON). Where no X server or window
+// manager can start, every test is skipped saying why.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,6 +44,11 @@ namespace velmora::test {
 namespace {
 
 constexpr int kStartSeconds = 20;  // for the X server and the window manager to come up
+// The displays the test's X servers take, one per test process running: well above the small
+// numbers of the X servers people start by hand to look at the program, which a server of the
+// test's own must never take first.
+constexpr int kFirstDisplay = 140;
+constexpr int kDisplays = 60;
 
 // ---------------------------------------------------------------------------------------------
 // The X session of this test process: Xvfb and openbox, ended by their process IDs.
@@ -82,7 +88,7 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 std::vector<uint32_t> WindowList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
     std::vector<uint32_t> out;
     xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1 << 20), nullptr);
     if (reply != nullptr && reply->format == 32) {
         const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
         out.assign(values, values + xcb_get_property_value_length(reply) / 4);
@@ -94,26 +100,7 @@ std::vector<uint32_t> WindowList(xcb_connection_t* c, xcb_window_t window, xcb_a
 class XSession {
 public:
     XSession() {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            why_ = "no pipe for the X server's display number";
-            return;
-        }
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24",
-                       "-nolisten", "tcp", "-noreset"});
-        ::close(pipeFds[1]);
-        if (xvfb_ == 0) {
-            ::close(pipeFds[0]);
-            why_ = "Xvfb cannot be started (is it installed?)";
-            return;
-        }
-        const std::string number = ReadLine(pipeFds[0]);
-        ::close(pipeFds[0]);
-        if (number.empty()) {
-            why_ = "Xvfb did not come up";
-            return;
-        }
-        display_ = ":" + number;
+        if (!StartServer()) return;
         ::setenv("DISPLAY", display_.c_str(), 1);
         connection_ = xcb_connect(display_.c_str(), nullptr);
         if (xcb_connection_has_error(connection_) != 0) {
@@ -143,14 +130,54 @@ public:
     xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }
 
 private:
-    std::string ReadLine(int fd) {
+    // Xvfb on the first display of the test's range that no other X server holds. A server that
+    // finds its display taken ends at once, closing the pipe it tells its display number on.
+    bool StartServer() {
+        for (int number = kFirstDisplay; number < kFirstDisplay + kDisplays; ++number) {
+            int pipeFds[2];
+            if (::pipe(pipeFds) != 0) {
+                why_ = "no pipe for the X server's display number";
+                return false;
+            }
+            xvfb_ = Spawn({"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(pipeFds[1]),
+                           "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+            ::close(pipeFds[1]);
+            if (xvfb_ == 0) {
+                ::close(pipeFds[0]);
+                why_ = "Xvfb cannot be started (is it installed?)";
+                return false;
+            }
+            bool ended = false;
+            const std::string told = ReadLine(pipeFds[0], ended);
+            ::close(pipeFds[0]);
+            if (told == std::to_string(number)) {
+                display_ = ":" + told;
+                return true;
+            }
+            End(xvfb_);
+            xvfb_ = 0;
+            if (!ended) {
+                why_ = "Xvfb did not come up";
+                return false;
+            }
+        }
+        why_ = "every display from :" + std::to_string(kFirstDisplay) + " to :" +
+               std::to_string(kFirstDisplay + kDisplays - 1) + " is taken";
+        return false;
+    }
+    // A line from fd; ended tells whether the writer closed it before the line was whole.
+    std::string ReadLine(int fd, bool& ended) {
         std::string line;
+        ended = false;
         QDeadlineTimer deadline(kStartSeconds * 1000);
         while (!deadline.hasExpired()) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))) <= 0) break;
             char ch = 0;
-            if (::read(fd, &ch, 1) != 1) break;
+            if (::read(fd, &ch, 1) != 1) {
+                ended = true;
+                break;
+            }
             if (ch == '\n') return line;
             line += ch;
         }
@@ -244,6 +271,15 @@ QRect FrameOnScreen(QWidget* window) {
     if (client.isEmpty() || frame.size() != 4) return client;
     return client.adjusted(-static_cast<int>(frame[0]), -static_cast<int>(frame[2]),
                            static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+}
+
+// The pictures of the window's icon as the window manager gets them (_NET_WM_ICON: width,
+// height and the pixels of each size in turn); empty when the window gives none and the window
+// manager shows its own.
+std::vector<uint32_t> IconOf(QWidget* window) {
+    xcb_connection_t* c = session->connection();
+    return WindowList(c, static_cast<xcb_window_t>(window->winId()), Atom(c, "_NET_WM_ICON"),
+                      XCB_ATOM_CARDINAL);
 }
 
 // True once the program knows where the window manager placed window.
@@ -376,6 +412,42 @@ TEST(WindowStackingX11, ABoxStandsCentredOnTheDialogThatRaisedItOverSetScores) {
             EXPECT_EQ(title, QString::fromLatin1(c.title));
             EXPECT_TRUE(above);
             EXPECT_TRUE(centred) << where;
+        }
+    }
+}
+
+// A box "Set Scores" raises stands centred on it while it shows, and on the main window once "Set
+// and Close" has hidden it: above that window, where the X server shows them, with the main
+// window's icon.
+TEST(WindowStackingX11, ABoxFromSetScoresStandsCentredOnItsOwner) {
+    REQUIRE_X();
+    for (const MainLayout layout : {MainLayout::Normal, MainLayout::HighDpi}) {
+        for (const BoxFromSetScores& c : BoxesFromSetScores()) {
+            SCOPED_TRACE(std::string(c.cause) + ", " + LayoutName(layout));
+            SetScoresOver s(layout);
+            ASSERT_NE(s.scoring, nullptr);
+            QWidget* main = s.w.window.get();
+            QWidget* owner = c.overSetScores ? static_cast<QWidget*>(s.scoring) : main;
+            ASSERT_TRUE(WaitUntil([&] { return StandsAbove(s.scoring, main); }));
+            ASSERT_TRUE(WaitUntil([&] { return Placed(main) && Placed(s.scoring); }));
+            const std::vector<uint32_t> programIcon = IconOf(main);
+            ASSERT_FALSE(programIcon.empty());
+            QString text;
+            bool centred = false;
+            bool above = false;
+            bool sameIcon = false;
+            std::string where;
+            WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+                text = box->text();
+                above = WaitUntil([&] { return StandsAbove(box, owner); });
+                centred = WaitUntil([&] { return CentredOn(box, owner, where); });
+                sameIcon = IconOf(box) == programIcon;
+            });
+            c.raise(s);
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.endOfText))) << text.toStdString();
+            EXPECT_TRUE(above);
+            EXPECT_TRUE(centred) << where;
+            EXPECT_TRUE(sameIcon);
         }
     }
 }
