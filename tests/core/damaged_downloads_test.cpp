@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "cms/Angel.h"
@@ -277,6 +277,14 @@ const std::vector<Damage>& Damages() {
              d.named = {Named(3, Line(s.withoutId, s.separator, ""))};
              return d;
          }},
+        // The same line after blee's two-line cell: the box counts every line of the file.
+        {"LineWithoutUserIdAfterMultiLineCell",
+         [](const SystemSetup& s, const std::string& end) {
+             Downloads d = MultiLineName(s, end, "\n", false, false);
+             d.damaged += Line(s.withoutId, s.separator, end);
+             d.named = {Named(6, Line(s.withoutId, s.separator, ""))};
+             return d;
+         }},
         {"CombinedLineWithoutUserName",
          [](const SystemSetup& s, const std::string& end) {
              const Row dee{"Dee", "Jo | 1237", "1"};
@@ -388,17 +396,10 @@ std::string UnicodeRefusal(const SystemSetup& s) {
            ", not as Unicode Text, with the name " + name + ".\r\n" + kManualLine;
 }
 
-struct CellParam {
-    const SystemSetup* setup;
-    const Damage* damage;
-    bool crlf;
-};
-
-class DamagedDownloads : public ::testing::TestWithParam<CellParam> {};
-
-TEST_P(DamagedDownloads, EveryLineIsAStudentAsInTheCleanDownloadOrNamed) {
-    const SystemSetup& s = *GetParam().setup;
-    const Downloads d = GetParam().damage->make(s, GetParam().crlf ? "\r\n" : "\n");
+// One cell of the table: the damaged download gives what the clean one gives, less the lines it
+// names (or its refusal).
+void CheckCell(const SystemSetup& s, const Damage& damage, const std::string& end) {
+    const Downloads d = damage.make(s, end);
 
     // The clean download: every student uploaded with the grades, and no box but the last.
     const Seen clean = StartAndExport(s, d.clean);
@@ -430,22 +431,31 @@ TEST_P(DamagedDownloads, EveryLineIsAStudentAsInTheCleanDownloadOrNamed) {
     EXPECT_EQ(UploadLines(*damaged.upload), cleanLines);
 }
 
-std::vector<CellParam> Cells() {
-    std::vector<CellParam> cells;
+void PrintTo(const Damage* damage, std::ostream* out) { *out << damage->id; }
+
+// A row of the table: one damage, its cells every set-up it fits with CR LF and with LF line
+// ends, each named in the trace of a failure.
+class DamagedDownloads : public ::testing::TestWithParam<const Damage*> {};
+
+TEST_P(DamagedDownloads, EveryLineIsAStudentAsInTheCleanDownloadOrNamed) {
+    const Damage& damage = *GetParam();
     for (const SystemSetup& s : Setups()) {
-        for (const Damage& d : Damages()) {
-            if (d.only != nullptr && std::string(d.only) != s.id) continue;
-            for (bool crlf : {true, false}) cells.push_back({&s, &d, crlf});
+        if (damage.only != nullptr && std::string(damage.only) != s.id) continue;
+        for (const std::string end : {"\r\n", "\n"}) {
+            SCOPED_TRACE(std::string(s.id) + ", " + damage.id + (end == "\n" ? ", LF" : ", CR LF"));
+            CheckCell(s, damage, end);
         }
     }
-    return cells;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedDownloads, ::testing::ValuesIn(Cells()),
-                         [](const ::testing::TestParamInfo<CellParam>& info) {
-                             return std::string(info.param.setup->id) + "_" + info.param.damage->id +
-                                    (info.param.crlf ? "_CrLf" : "_Lf");
-                         });
+std::vector<const Damage*> Rows() {
+    std::vector<const Damage*> rows;
+    for (const Damage& d : Damages()) rows.push_back(&d);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedDownloads, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<const Damage*>& info) { return info.param->id; });
 
 }  // namespace
 }  // namespace velmora::test
