@@ -39,14 +39,7 @@ void RosterNotFound(Course& course, bool missing) {
 void LoadAngelRoster(Course& course) {
     ClearRosterRecords(course);
     RosterRead read = ReadRosterDownload(course, kGradebook, kDownloadRowCapacity, AnyHeader, TakeStudent);
-    if (read.Status == DownloadStatus::Refused) {
-        course.RosterIDCount = 0;
-        return;
-    }
-    if (read.Status == DownloadStatus::Missing) return RosterNotFound(course, true);
-    if (read.Rows.empty()) return RosterNotFound(course, false);
-    read.Unread.Show(course);
-    TakeIntoRoster(course, read.Rows);
+    TakeRosterRead(course, read, [&] { RosterNotFound(course, read.Status == DownloadStatus::Missing); });
 }
 
 void ExportAngel(Course& course, const UploadRequest& request) {
@@ -60,8 +53,12 @@ void ExportAngel(Course& course, const UploadRequest& request) {
     for (const RosterRec& entry : course.Roster) {
         if (IsBlank(entry.StudentID)) continue;
         const int k = up.FindStudent(entry.StudentID);
-        up.text += "\"" + QuotedFieldText(entry.LastName) + "," + QuotedFieldText(entry.FirstName) +
-                   "\"," + up.Unquoted(entry.StudentID);
+        up.text += '"';
+        up.text += QuotedFieldText(entry.LastName);
+        up.text += ',';
+        up.text += QuotedFieldText(entry.FirstName);
+        up.text += "\",";
+        up.text += up.Unquoted(entry.StudentID);
         for (int s : up.Columns()) up.text += k > 0 ? ", " + PlainNumber(up.Score(k, s)) + " " : ", 0";
         up.EndLine();
     }

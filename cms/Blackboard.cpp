@@ -113,16 +113,17 @@ void WriteBlackboardUpload(Course& course, const UploadRequest& request, bool bl
     if (blackboard8)
         up.AddHeader("\"Last Name\",\"First Name\",\"Username\"", ",\"", "\"", true);
     else
-        up.AddHeader("\"" + QuotedFieldText(download.UserMap[0].NameColumns) + "\"", ",");
+        up.AddHeader(InQuotes(QuotedFieldText(download.UserMap[0].NameColumns)), ",");
     for (const RosterRec& entry : course.Roster) {
         if (IsBlank(entry.StudentID)) continue;
         const int k = up.FindStudent(entry.StudentID);
-        up.text += "\"" +
-                   (blackboard8 ? GetQuotedNameColumns(course, entry.StudentID)
-                                : QuotedFieldText(userNames.Map(entry.StudentID))) +
-                   "\"";
+        up.text += InQuotes(blackboard8 ? GetQuotedNameColumns(course, entry.StudentID)
+                                        : QuotedFieldText(userNames.Map(entry.StudentID)));
         // A student without a gradebook row keeps every field of the header, its scores empty.
-        for (int s : up.Columns()) up.text += ",\"" + (k > 0 ? PlainNumber(up.Score(k, s)) : std::string()) + "\"";
+        for (int s : up.Columns()) {
+            up.text += ',';
+            up.text += InQuotes(k > 0 ? PlainNumber(up.Score(k, s)) : std::string());
+        }
         up.EndLine();
     }
     FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");
@@ -140,20 +141,11 @@ BlackboardDownload ReadBlackboardDownload(Course& course) {
         [&](const RecordFields& fields, DownloadRow& row) {
             return TakeStudent(fields, download.StandardHeader, row);
         });
-    if (read.Status == DownloadStatus::Refused) {
-        course.RosterIDCount = 0;
-        return download;
-    }
-    if (read.Rows.empty()) {
-        RosterNotFound(course);
-        return download;
-    }
+    if (!TakeRosterRead(course, read, [&] { RosterNotFound(course); })) return download;
     if (!download.StandardHeader) {
         for (std::size_t i = 0; i < read.Rows.size(); ++i)
             download.UserMap[i + 1] = {read.Rows[i].ID, read.Rows[i].NameText};
     }
-    read.Unread.Show(course);
-    TakeIntoRoster(course, read.Rows);
     return download;
 }
 

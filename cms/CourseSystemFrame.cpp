@@ -461,6 +461,17 @@ bool RowLimit::Room(int count) {
     return false;
 }
 
+bool TakeRosterRead(Course& course, const RosterRead& read, const std::function<void()>& notFound) {
+    if (read.Rows.empty()) {
+        if (read.Status != DownloadStatus::Refused) notFound();
+        course.RosterIDCount = 0;
+        return false;
+    }
+    read.Unread.Show(course);
+    TakeIntoRoster(course, read.Rows);
+    return true;
+}
+
 RowOutcome StudentFromColumns(const RecordFields& fields, int idColumn, int firstNameColumn,
                               int lastNameColumn, int testColumn, DownloadRow& row) {
     if (!fields.Has(idColumn) || !fields.Has(firstNameColumn) || !fields.Has(lastNameColumn) ||
@@ -497,6 +508,15 @@ void PutIntoRoster(Course& course, const std::vector<DownloadRow>& rows) {
     ReindexRoster(course);
 }
 
+std::string InQuotes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 bool ImportToolPresent(const Course& course) { return FileExists(course.CourseFile(kImportToolName)); }
 
 std::string ManualLine() {
@@ -509,7 +529,7 @@ std::string DownloadNeededText(std::string_view format, std::string_view fileNam
 }
 
 std::string SessionsWithoutDownloadText(std::string_view fileName) {
-    const std::string quoted = "\"" + std::string(fileName) + "\"";
+    const std::string quoted = InQuotes(fileName);
     return "You may conduct sessions without this file in place; your student's voting information "
            "will be saved,"
            "but may not display or export in the proper format until after the " +

@@ -208,6 +208,12 @@ RosterRead ReadRosterDownload(Course& course, const DownloadFormat& format, int 
 // The header rule of a download whose header is not examined: any header will do.
 inline bool AnyHeader(const RecordFields&) { return true; }
 
+// Ends a read into a row table: the named lines are shown and the rows taken into the roster
+// (TakeIntoRoster); true. Without a student (a missing, refused or empty download, or one whose
+// lines gave none) RosterIDCount := 0 and false; notFound shows the system's box, except for a
+// refused download, which has said why already.
+bool TakeRosterRead(Course& course, const RosterRead& read, const std::function<void()>& notFound);
+
 // A student from the columns of a row: the line must reach all three columns, hold a user ID
 // and a value in testColumn (the system's own row test: a line is a student when that field is
 // not blank). Any other line is no student and is named.
@@ -220,6 +226,10 @@ void TakeIntoRoster(Course& course, const std::vector<DownloadRow>& rows);
 // Writes rows straight into Roster(0..) and RosterIDs(0..), then reindexes the roster:
 // RosterCount := the number of rows (the caller clears the roster first).
 void PutIntoRoster(Course& course, const std::vector<DownloadRow>& rows);
+
+// text between double quotes. (Built by appending: a quote literal added before a temporary
+// string makes GCC's -Wrestrict misread the standard library's insert at the front.)
+std::string InQuotes(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // Messages

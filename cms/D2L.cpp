@@ -77,13 +77,7 @@ void LoadD2LRoster(Course& course) {
         course, kDownload, kDownloadRowCapacity,
         [&](const RecordFields& header) { return ApplyHeader(header, c); },
         [&](const RecordFields& fields, DownloadRow& row) { return TakeStudent(fields, c, row); });
-    if (read.Status == DownloadStatus::Refused) {
-        course.RosterIDCount = 0;
-        return;
-    }
-    if (read.Rows.empty()) return RosterNotFound(course);
-    read.Unread.Show(course);
-    TakeIntoRoster(course, read.Rows);
+    TakeRosterRead(course, read, [&] { RosterNotFound(course); });
 }
 
 void ExportD2L(Course& course, const UploadRequest& request) {
@@ -104,7 +98,10 @@ void ExportD2L(Course& course, const UploadRequest& request) {
         const int k = up.FindStudent(id);
         up.text += up.Unquoted(id);
         // A student without a gradebook row keeps every field of the header, its scores empty.
-        for (int s : up.Columns()) up.text += k > 0 ? "," + PaddedNumber(up.Score(k, s)) : ",";
+        for (int s : up.Columns()) {
+            up.text += ',';
+            if (k > 0) up.text += PaddedNumber(up.Score(k, s));
+        }
         up.text += ",#\r\n";
     }
     FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");

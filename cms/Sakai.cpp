@@ -83,20 +83,18 @@ void LoadSakaiRoster(Course& course) {
         course, kDownload, kDownloadRowCapacity,
         [&](const RecordFields& header) { return ApplyHeader(header, c); },
         [&](const RecordFields& fields, DownloadRow& row) { return TakeStudent(fields, c, row); });
-    if (read.Status == DownloadStatus::Refused) {
-        course.RosterIDCount = 0;
-        return;
-    }
-    if (read.Rows.empty()) return RosterNotFound(course);
-    read.Unread.Show(course);
-    TakeIntoRoster(course, read.Rows);
+    TakeRosterRead(course, read, [&] { RosterNotFound(course); });
 }
 
 std::string GetSakaiStudentName(Course& course, std::string_view studentId) {
     const int i = FindRosterStudent(course, studentId, false);
     if (i < 0) return std::string(studentId);
     const RosterRec& entry = course.Roster[static_cast<std::size_t>(i)];
-    return "\"" + QuotedFieldText(entry.FirstName) + "," + QuotedFieldText(entry.LastName);
+    std::string name = "\"";
+    name += QuotedFieldText(entry.FirstName);
+    name += ',';
+    name += QuotedFieldText(entry.LastName);
+    return name;
 }
 
 void ExportSakai(Course& course, const UploadRequest& request) {
@@ -108,7 +106,7 @@ void ExportSakai(Course& course, const UploadRequest& request) {
     }
     UploadText up(course, request, "Cumulative");
     up.text = "Student ID,Student Name";
-    for (int s : up.Columns()) up.text += "," + Trim(up.Label(s));
+    for (int s : up.Columns()) up.text += ',' + Trim(up.Label(s));
     up.EndLine();
     for (const RosterRec& entry : course.Roster) {
         const std::string id = Trim(entry.StudentID);
@@ -116,7 +114,10 @@ void ExportSakai(Course& course, const UploadRequest& request) {
         const int k = up.FindStudent(id);
         up.text += up.Unquoted(id) + "," + GetSakaiStudentName(course, id) + "\"";
         // A student without a gradebook row keeps every field of the header, its scores empty.
-        for (int s : up.Columns()) up.text += k > 0 ? "," + PlainNumber(up.Score(k, s)) : ",";
+        for (int s : up.Columns()) {
+            up.text += ',';
+            if (k > 0) up.text += PlainNumber(up.Score(k, s));
+        }
         up.EndLine();
     }
     FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");

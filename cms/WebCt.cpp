@@ -150,7 +150,7 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
         // column as Smith Jr.
         std::string cut = UnquotedFieldText(fields[0], ',');
         for (int i = 1; i <= m; ++i)
-            cut += "," + UnquotedFieldText(fields[static_cast<std::size_t>(i)], ',');
+            cut += ',' + UnquotedFieldText(fields[static_cast<std::size_t>(i)], ',');
         file.Lines.push_back(std::move(cut));
         return RowOutcome::Student;
     };
