@@ -249,18 +249,14 @@ public:
             return true;
         };
         f.stored_ = 0;
-        const bool whole = known == nullptr || kept == 0;
         RecordScan scan = ScanRecord(record, 0, cls, true, false, collect);
-        if (!whole) scan = *known;
+        if (known != nullptr && kept > 0) scan = *known;  // the read stopped at the kept fields
         if (!scan.WellFormed && ordinaryFields > 0) {
             // A stray quote: read as text when that gives the ordinary count.
             if (ScanRecord(record, 0, cls, true, true, kNoFields).Fields == ordinaryFields) {
                 f.stored_ = 0;
                 ScanRecord(record, 0, cls, true, true, collect);
                 scan.Fields = ordinaryFields;
-            } else if (!whole) {
-                f.stored_ = 0;
-                ScanRecord(record, 0, cls, true, false, collect);
             }
         }
         f.count_ = scan.Fields;
