@@ -186,8 +186,8 @@ Downloads MultiLineName(const SystemSetup& s, const std::string& end, const std:
                         bool headerTrail, bool rowsTrail) {
     std::vector<Row> table = s.table;
     if (headerTrail) table[0].push_back("");
-    for (std::size_t i = 1; i < table.size(); ++i) {
-        if (rowsTrail) table[i].push_back("");
+    if (rowsTrail) {
+        for (std::size_t i = 1; i < table.size(); ++i) table[i].push_back("");
     }
     std::string& cell = table[3][s.nameColumn];
     const std::string word = s.nameWord;
@@ -221,22 +221,31 @@ const std::vector<Damage>& Damages() {
         // A cell holding a line break (a line feed, as spreadsheets write it in any file), with
         // a trailing separator on the header only, on the rows only, and on neither.
         {"MultiLineCellTrailingSeparatorOnHeader",
-         [](const SystemSetup& s, const std::string& end) { return MultiLineName(s, end, "\n", true, false); }},
+         [](const SystemSetup& s, const std::string& end) {
+             return MultiLineName(s, end, "\n", true, false);
+         }},
         {"MultiLineCellTrailingSeparatorOnRows",
-         [](const SystemSetup& s, const std::string& end) { return MultiLineName(s, end, "\n", false, true); }},
+         [](const SystemSetup& s, const std::string& end) {
+             return MultiLineName(s, end, "\n", false, true);
+         }},
         {"MultiLineCell",
-         [](const SystemSetup& s, const std::string& end) { return MultiLineName(s, end, "\n", false, false); }},
+         [](const SystemSetup& s, const std::string& end) {
+             return MultiLineName(s, end, "\n", false, false);
+         }},
         // A name typed over two lines in a program that ends lines with CR LF.
         {"MultiLineName",
-         [](const SystemSetup& s, const std::string& end) { return MultiLineName(s, end, "\r\n", false, false); }},
+         [](const SystemSetup& s, const std::string& end) {
+             return MultiLineName(s, end, "\r\n", false, false);
+         }},
         // "Same as above": a lone double quote in one column of cjones's and blee's rows.
         {"DittoMarks",
          [](const SystemSetup& s, const std::string& end) {
              std::vector<Row> table = s.table;
              Downloads d;
-             for (std::size_t i : {std::size_t{2}, std::size_t{3}}) table[i][s.spareColumn] = table[1][s.spareColumn];
+             const std::string above = table[1][s.spareColumn];
+             table[2][s.spareColumn] = table[3][s.spareColumn] = above;
              d.clean = Text(table, s.separator, end);
-             for (std::size_t i : {std::size_t{2}, std::size_t{3}}) table[i][s.spareColumn] = "\"";
+             table[2][s.spareColumn] = table[3][s.spareColumn] = "\"";
              d.damaged = Text(table, s.separator, end);
              return d;
          }},
@@ -250,6 +259,7 @@ const std::vector<Damage>& Damages() {
                          Line(s.table[2], s.separator, other) + Line(s.table[3], s.separator, end);
              return d;
          }},
+        // A row holding only a TAB (a blank row to the eye): no student and nothing to name.
         {"RowOfOneTab",
          [](const SystemSetup& s, const std::string& end) {
              Downloads d;
@@ -327,9 +337,11 @@ const std::vector<Damage>& Damages() {
              const std::string sep(1, s.separator);
              Downloads d;
              d.clean = Text(s.table, s.separator, end);
-             d.damaged = end + Line(s.table[0], s.separator, end) + Line(s.table[1], s.separator, end) + end +
-                         sep + sep + sep + end + Line(s.table[2], s.separator, end) + "   " + end + " " + sep +
-                         " " + sep + "\"\"" + end + Line(s.table[3], s.separator, end) + end;
+             const std::string emptyCells = sep + sep + sep + end;
+             const std::string spacesAndQuotes = " " + sep + " " + sep + "\"\"" + end;
+             d.damaged = end + Line(s.table[0], s.separator, end) + Line(s.table[1], s.separator, end) +
+                         end + emptyCells + Line(s.table[2], s.separator, end) + "   " + end +
+                         spacesAndQuotes + Line(s.table[3], s.separator, end) + end;
              return d;
          }},
         {"SavedAsUnicodeText",
@@ -414,9 +426,9 @@ void CheckCell(const SystemSetup& s, const Damage& damage, const std::string& en
     const Seen damaged = StartAndExport(s, d.damaged);
     if (d.refused) {
         EXPECT_EQ(damaged.atStartUp, std::vector<std::string>{UnicodeRefusal(s)});
-        EXPECT_EQ(damaged.atExport,
-                  (std::vector<std::string>{UnicodeRefusal(s), "No students found in " + std::string(s.systemName) +
-                                                                   " download file. Grades not exported"}));
+        const std::string noStudents =
+            "No students found in " + std::string(s.systemName) + " download file. Grades not exported";
+        EXPECT_EQ(damaged.atExport, (std::vector<std::string>{UnicodeRefusal(s), noStudents}));
         EXPECT_FALSE(damaged.upload.has_value());
         return;
     }
