@@ -1,6 +1,9 @@
 #include "cms/CourseSystemFrame.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
 
 #include "core/Files.h"
 #include "core/Gradebook.h"
@@ -15,96 +18,123 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t kNoQuote = std::string_view::npos;
+constexpr std::size_t kNone = std::string_view::npos;
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+// What a byte of a download is to the splitter.
+enum CharClass : unsigned char { kPlain, kBlankChar, kSep, kQuote, kCr, kLf };
 
-// The quote that closes the quoted field opening at text[open]: the first quote after it that
-// is not doubled; kNoQuote when there is none.
-std::size_t ClosingQuote(std::string_view text, std::size_t open) {
-    for (std::size_t i = open + 1; i < text.size(); ++i) {
-        if (text[i] != '"') continue;
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-            ++i;  // a doubled quote is text
-            continue;
-        }
-        return i;
+// The classes of all 256 byte values for one separator.
+class CharClasses {
+public:
+    explicit CharClasses(char separator) {
+        table_.fill(kPlain);
+        table_[' '] = kBlankChar;
+        table_['\t'] = kBlankChar;
+        table_['"'] = kQuote;
+        table_['\r'] = kCr;
+        table_['\n'] = kLf;
+        table_[static_cast<unsigned char>(separator)] = kSep;
     }
-    return kNoQuote;
-}
+    CharClass operator()(char c) const { return table_[static_cast<unsigned char>(c)]; }
+    // A separator or a line end: where a field ends.
+    bool EndsField(char c) const { return (*this)(c) >= kSep && (*this)(c) != kQuote; }
+
+private:
+    std::array<CharClass, 256> table_{};
+};
 
 // What reading one record told.
 struct RecordScan {
-    std::size_t End = 0;     // where it stopped: a line end outside quotes, or the text's end
-    std::size_t Fields = 1;  // how many fields it has
-    bool Spans = false;      // a quoted field runs over a line end
-    bool WellFormed = true;  // every quoted field closes right before a separator or a line end
+    std::size_t End = 0;     // the line end outside quotes that ends it, or the text's end
+    std::size_t Fields = 0;  // how many fields it has
+    bool Blank = true;       // nothing but spaces, tabs, quotes and separators
+    bool OpenQuote = false;  // a quoted field opens that the line does not close (line reads)
+    bool WellFormed = true;  // every quoted field closes right before a separator or its end
+    bool OddQuotes = false;  // it holds an odd number of double quotes
 };
 
-// How a record is read.
-struct RecordRule {
-    char Separator = ',';
-    bool EndAtLineEnd = false;       // a CR or LF outside quotes ends the record (else it is text)
-    bool StrayQuotesAsText = false;  // a quoted field that would close before other text is
-                                     // not quoted: its opening quote is text
-};
-
-// Reads the record that starts at pos. When fields is given, each field is appended to it: a
-// quoted part without its quotes (and the spaces before them), "" as one ", the text after the
-// closing quote up to the separator kept; quoted tells which fields were quoted.
-RecordScan ReadRecord(std::string_view text, std::size_t pos, const RecordRule& rule,
-                      std::vector<std::string>* fields, std::vector<bool>* quoted) {
-    RecordScan scan;
-    scan.Fields = 0;
-    const char stops[] = {rule.Separator, '\r', '\n'};
-    const std::string_view stopSet(stops, rule.EndAtLineEnd ? 3 : 1);
-    const auto closesWell = [&](std::size_t close) {
-        return close + 1 >= text.size() || text[close + 1] == rule.Separator ||
-               IsLineEnd(text[close + 1]);
-    };
-    for (;;) {
-        std::string field;
-        bool wasQuoted = false;
-        std::size_t i = pos;
-        while (i < text.size() && text[i] == ' ') ++i;
-        std::size_t close = kNoQuote;
-        if (i < text.size() && text[i] == '"') close = ClosingQuote(text, i);
-        if (close != kNoQuote && rule.StrayQuotesAsText && !closesWell(close)) close = kNoQuote;
-        if (close != kNoQuote) {
-            if (text.substr(i, close - i).find_first_of("\r\n") != std::string_view::npos)
-                scan.Spans = true;
-            if (!closesWell(close)) scan.WellFormed = false;
-            if (fields != nullptr) {
-                for (std::size_t k = i + 1; k < close; ++k) {
-                    field.push_back(text[k]);
-                    if (text[k] == '"') ++k;  // the second quote of a pair
-                }
+// Where a quoted field opening at text[open] closes: the first quote after it that is not
+// doubled. Without acrossLines a line end before it leaves the field unclosed. kNone when it
+// does not close.
+std::size_t ClosingQuote(std::string_view text, std::size_t open, bool acrossLines) {
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t i = open + 1; i < n; ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            if (i + 1 < n && s[i + 1] == '"') {
+                ++i;  // a doubled quote is text
+                continue;
             }
-            wasQuoted = true;
-            pos = close + 1;
+            return i;
         }
-        std::size_t end = text.find_first_of(stopSet, pos);
-        if (end == std::string_view::npos) end = text.size();
-        if (fields != nullptr) {
-            field.append(text.substr(pos, end - pos));
-            fields->push_back(std::move(field));
+        if (!acrossLines && (c == '\r' || c == '\n')) return kNone;
+    }
+    return kNone;
+}
+
+// Reads the record that starts at pos, one field after the other. onField(index, quoted,
+// quotedBegin, quotedEnd, tailBegin, tailEnd) is given each field's parts (a quoted part
+// without its quotes, then the text up to the separator) and returns false to stop the read.
+// acrossLines: a quoted field may run over line ends (else a quote that its line does not close
+// is text). strayAsText: a quoted field that would close before other text is not quoted.
+template <class OnField>
+RecordScan ScanRecord(std::string_view text, std::size_t pos, const CharClasses& cls,
+                      bool acrossLines, bool strayAsText, OnField&& onField) {
+    RecordScan scan;
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = pos;
+    for (std::size_t field = 0;; ++field) {
+        while (i < n && cls(s[i]) == kBlankChar) ++i;
+        bool quoted = false;
+        std::size_t quotedBegin = i;
+        std::size_t quotedEnd = i;
+        // A lone quote standing for the whole field (a ditto mark) opens nothing.
+        if (i < n && s[i] == '"' && i + 1 < n && !cls.EndsField(s[i + 1])) {
+            const std::size_t close = ClosingQuote(text, i, acrossLines);
+            const bool closesWell = close != kNone && (close + 1 == n || cls.EndsField(s[close + 1]));
+            if (close == kNone) {
+                scan.OpenQuote = true;  // the quote is text
+            } else if (closesWell || !strayAsText) {
+                if (!closesWell) scan.WellFormed = false;
+                quoted = true;
+                quotedBegin = i + 1;
+                quotedEnd = close;
+                for (std::size_t k = quotedBegin; k < quotedEnd && scan.Blank; ++k) {
+                    if (cls(s[k]) == kPlain) scan.Blank = false;
+                }
+                i = close + 1;
+            }
         }
-        if (quoted != nullptr) quoted->push_back(wasQuoted);
-        ++scan.Fields;
-        if (end < text.size() && text[end] == rule.Separator) {
-            pos = end + 1;
+        const std::size_t tailBegin = i;
+        while (i < n) {
+            const CharClass c = cls(s[i]);
+            if (c == kPlain) {
+                scan.Blank = false;
+            } else if (c == kQuote) {
+                scan.OddQuotes = !scan.OddQuotes;  // a quoted field's own quotes come in pairs
+            } else if (c != kBlankChar) {
+                break;
+            }
+            ++i;
+        }
+        scan.Fields = field + 1;
+        if (!onField(field, quoted, quotedBegin, quotedEnd, tailBegin, i)) {
+            scan.End = i;
+            return scan;
+        }
+        if (i < n && cls(s[i]) == kSep) {
+            ++i;
             continue;
         }
-        scan.End = end;
+        scan.End = i;
         return scan;
     }
 }
 
-// Where the line that holds pos ends: its CR or LF, or the end of the text.
-std::size_t LineEndFrom(std::string_view text, std::size_t pos) {
-    const std::size_t end = text.find_first_of("\r\n", pos);
-    return end == std::string_view::npos ? text.size() : end;
-}
+constexpr auto kNoFields = [](std::size_t, bool, std::size_t, std::size_t, std::size_t,
+                              std::size_t) { return true; };
 
 // Where the line after the line end at end starts (a CR LF is one line end).
 std::size_t AfterLineEnd(std::string_view text, std::size_t end) {
@@ -112,76 +142,71 @@ std::size_t AfterLineEnd(std::string_view text, std::size_t end) {
     return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
-// Marks the line ends that stand inside a quoted field the download keeps whole: those of every
-// record, starting at a line's start after the header, that a quoted field carries over a line
-// end and that is well formed (see the header of this file). Any other record ends at its
-// line's end, so a stray quote never takes the lines after it.
-std::vector<bool> LineEndsInsideFields(std::string_view text, char separator) {
-    std::vector<bool> inside(text.size(), false);
-    RecordRule rule;
-    rule.Separator = separator;
-    rule.EndAtLineEnd = true;
-    std::size_t headerFields = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t lineEnd = LineEndFrom(text, pos);
-        if (headerFields == 0) {
-            // The header is one line: its quotes never run over its end.
-            const std::string_view line = text.substr(pos, lineEnd - pos);
-            if (!IsEmptyRecord(line, separator))
-                headerFields = ReadRecord(line, 0, rule, nullptr, nullptr).Fields;
-            pos = AfterLineEnd(text, lineEnd);
-            continue;
-        }
-        const RecordScan scan = ReadRecord(text, pos, rule, nullptr, nullptr);
-        if (scan.Spans && scan.WellFormed && scan.Fields == headerFields) {
-            for (std::size_t i = pos; i < scan.End; ++i) {
-                if (IsLineEnd(text[i])) inside[i] = true;
-            }
-            pos = AfterLineEnd(text, scan.End);
-        } else {
-            pos = AfterLineEnd(text, lineEnd);
-        }
-    }
-    return inside;
-}
+// One line of a download as read on its own.
+struct LineInfo {
+    std::uint32_t Start;
+    std::uint32_t End;  // its line end, or the text's end
+    std::uint32_t Fields;
+    bool Blank;
+    bool OpenQuote;
+    bool WellFormed;
+    bool OddQuotes;
+};
 
-// The pieces of text[from, to) cut at the line ends that cut (CR, CR LF or LF outside kept
-// fields as atCr and atLf say). The last piece is kept when keepLast, else only when not
-// empty.
-std::vector<std::string_view> CutAt(std::string_view text, std::size_t from, std::size_t to,
-                                    const std::vector<bool>& inside, bool atCr, bool atLf,
-                                    bool keepLast) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = from;
-    for (std::size_t pos = from; pos < to; ++pos) {
-        const char c = text[pos];
-        if (inside[pos] || !((c == '\r' && atCr) || (c == '\n' && atLf))) continue;
-        pieces.push_back(text.substr(start, pos - start));
-        if (c == '\r' && pos + 1 < to && text[pos + 1] == '\n') ++pos;  // CR LF is one line end
-        start = pos + 1;
-    }
-    if (keepLast || start < to) pieces.push_back(text.substr(start, to - start));
-    return pieces;
-}
-
-// The text without an empty line before the header.
-std::string_view WithoutLeadingEmptyLines(std::string_view text, char separator) {
-    for (;;) {
-        const std::size_t end = LineEndFrom(text, 0);
-        if (end >= text.size() || !IsEmptyRecord(text.substr(0, end), separator)) return text;
-        text.remove_prefix(AfterLineEnd(text, end));
-    }
-}
-
-// How many line ends text holds (a CR LF is one).
-int CountLineEnds(std::string_view text) {
-    int count = 0;
+// Each line end in text (CR LF as one) read as a space, or dropped.
+std::string LineBreaksAs(std::string_view text, std::string_view replacement) {
+    std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-            ++count;
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += replacement;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c != '"') {
+            out += c;
+        }
     }
-    return count;
+    return out;
+}
+
+// Removes every occurrence of mark from text, in place.
+void RemoveMarkInPlace(std::string& text, std::string_view mark) {
+    std::size_t at = text.find(mark);
+    if (at == std::string::npos) return;
+    std::size_t out = at;
+    while (at != std::string::npos) {
+        const std::size_t from = at + mark.size();
+        at = text.find(mark, from);
+        const std::size_t to = at == std::string::npos ? text.size() : at;
+        text.replace(out, to - from, text, from, to - from);
+        out += to - from;
+    }
+    text.resize(out);
+}
+
+// The field count of the download's ordinary one-line records: the count most of its one-line
+// rows have; among equal numbers of rows the header's count, else the larger. The header's
+// count when no row stands on one line. A line that leaves a quote open, or holds an odd number
+// of quotes (the end of a field that began on a line before), is a piece of a record, no row.
+std::size_t OrdinaryFields(const std::vector<LineInfo>& lines, std::size_t header) {
+    std::unordered_map<std::uint32_t, std::size_t> rowsWith;
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        const LineInfo& line = lines[i];
+        if (!line.Blank && !line.OpenQuote && !line.OddQuotes) ++rowsWith[line.Fields];
+    }
+    const std::uint32_t headerFields = lines[header].Fields;
+    std::uint32_t best = headerFields;
+    std::size_t bestRows = 0;
+    for (const auto& [fields, rows] : rowsWith) {
+        const bool better = rows > bestRows ||
+                            (rows == bestRows && best != headerFields &&
+                             (fields == headerFields || fields > best));
+        if (better) {
+            best = fields;
+            bestRows = rows;
+        }
+    }
+    return best;
 }
 
 void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separator) {
@@ -198,6 +223,67 @@ void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separato
 
 }  // namespace
 
+// Fills the fields of record (a line, or lines a quoted field joins). known: what reading it
+// earlier told (its count and whether it is well formed), so that only the kept fields are
+// read again; nullptr to read it whole.
+class RecordSplitter {
+public:
+    static void Fill(RecordFields& f, std::string_view record, const CharClasses& cls,
+                     std::size_t ordinaryFields, std::size_t kept, const RecordScan* known) {
+        const auto collect = [&](std::size_t index, bool quoted, std::size_t qb, std::size_t qe,
+                                 std::size_t tb, std::size_t te) {
+            if (kept > 0 && index >= kept) return false;
+            if (f.fields_.size() <= index) {
+                f.fields_.resize(index + 1);
+                f.quoted_.resize(index + 1);
+            }
+            std::string& field = f.fields_[index];
+            field.clear();
+            for (std::size_t k = qb; k < qe; ++k) {
+                field.push_back(record[k]);
+                if (record[k] == '"') ++k;  // the second quote of a pair
+            }
+            field.append(record.substr(tb, te - tb));
+            f.quoted_[index] = quoted;
+            f.stored_ = index + 1;
+            return true;
+        };
+        f.stored_ = 0;
+        RecordScan scan = ScanRecord(record, 0, cls, true, false, collect);
+        if (known != nullptr && kept > 0) scan = *known;  // the read stopped at the kept fields
+        if (!scan.WellFormed && ordinaryFields > 0) {
+            // A stray quote: read as text when that gives the ordinary count.
+            if (ScanRecord(record, 0, cls, true, true, kNoFields).Fields == ordinaryFields) {
+                f.stored_ = 0;
+                ScanRecord(record, 0, cls, true, true, collect);
+                scan.Fields = ordinaryFields;
+            }
+        }
+        f.count_ = scan.Fields;
+    }
+};
+
+std::string_view RecordFields::Raw(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= stored_) return {};
+    return fields_[static_cast<std::size_t>(index)];
+}
+
+bool RecordFields::Quoted(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < stored_ &&
+           quoted_[static_cast<std::size_t>(index)];
+}
+
+std::string RecordFields::Text(int index, bool lineBreaksAsSpaces) const {
+    return LineBreaksAs(Raw(index), lineBreaksAsSpaces ? " " : "");
+}
+
+std::string RecordFields::Id(int index) const { return Trim(Text(index, false)); }
+
+void RecordFields::Split(std::string_view record, char separator, std::size_t ordinaryFields,
+                         std::size_t kept) {
+    RecordSplitter::Fill(*this, record, CharClasses(separator), ordinaryFields, kept, nullptr);
+}
+
 bool IsUtf16Text(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
     // Without a mark: the text's first characters, which are plain letters of the header, each
@@ -213,104 +299,133 @@ bool IsUtf16Text(std::string_view bytes) {
     return evenNul || oddNul;
 }
 
-Download ReadDownload(Course& course, std::string_view fileName, char separator) {
-    Download download;
-    std::optional<std::string> bytes =
-        ReadCourseBytes(course, course.CourseFile(fileName), kMaxRosterFileBytes);
-    if (!bytes) return download;
-    if (IsUtf16Text(*bytes)) {
-        ShowUnicodeRefusal(course, fileName, separator);
-        download.Refused = true;
-        return download;
+DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format,
+                                UnreadLines& unread, const HeaderRule& header, const RowRule& row) {
+    if (bytes.starts_with(kUtf8Mark)) bytes.erase(0, kUtf8Mark.size());
+    if (!format.StrayMark.empty()) RemoveMarkInPlace(bytes, format.StrayMark);
+    // Offsets are kept in 32 bits: downloads are capped far below that.
+    if (bytes.size() >= std::numeric_limits<std::uint32_t>::max()) return DownloadStatus::Missing;
+    const std::string_view text = bytes;
+    const CharClasses cls(format.Separator);
+
+    // One pass over the bytes: every line as read on its own.
+    std::vector<LineInfo> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const RecordScan scan = ScanRecord(text, pos, cls, false, false, kNoFields);
+        lines.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(scan.End),
+                         static_cast<std::uint32_t>(scan.Fields), scan.Blank, scan.OpenQuote,
+                         scan.WellFormed, scan.OddQuotes});
+        pos = AfterLineEnd(text, scan.End);
     }
-    std::string_view text = *bytes;
-    if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
-    const std::string_view kept = WithoutLeadingEmptyLines(text, separator);
-    download.FirstLine = 1 + CountLineEnds(text.substr(0, text.size() - kept.size()));
-    download.Text = std::string(kept);
-    return download;
-}
+    const auto lineText = [&](const LineInfo& line) {
+        return text.substr(line.Start, line.End - line.Start);
+    };
+    const auto lineScan = [](const LineInfo& line) {
+        RecordScan scan;
+        scan.End = line.End;
+        scan.Fields = line.Fields;
+        scan.WellFormed = line.WellFormed;
+        return scan;
+    };
 
-std::vector<DownloadLine> DownloadLines(std::string_view text, char separator) {
-    const std::vector<bool> inside = LineEndsInsideFields(text, separator);
-    std::vector<DownloadLine> lines;
-    for (std::string_view line : CutAt(text, 0, text.size(), inside, true, false, false)) {
-        const auto from = static_cast<std::size_t>(line.data() - text.data());
-        lines.push_back({line, CutAt(text, from, from + line.size(), inside, false, true, true)});
-    }
-    return lines;
-}
+    // The header: the first line that is not blank, always one line.
+    std::size_t headerAt = 0;
+    while (headerAt < lines.size() && lines[headerAt].Blank) ++headerAt;
+    if (headerAt == lines.size()) return DownloadStatus::NoHeader;
+    RecordFields fields;
+    RecordSplitter::Fill(fields, lineText(lines[headerAt]), cls, 0, 0, nullptr);
+    if (!header(fields)) return DownloadStatus::NoHeader;
 
-std::vector<std::string_view> DownloadRecords(std::string_view text, char separator) {
-    return CutAt(text, 0, text.size(), LineEndsInsideFields(text, separator), true, true, false);
-}
-
-std::vector<std::string> SplitFields(std::string_view record, char separator,
-                                     std::size_t headerFields, std::vector<bool>* quoted) {
-    RecordRule rule;
-    rule.Separator = separator;
-    std::vector<std::string> fields;
-    std::vector<bool> wasQuoted;
-    const RecordScan scan = ReadRecord(record, 0, rule, &fields, &wasQuoted);
-    if (headerFields > 0 && !scan.WellFormed) {
-        rule.StrayQuotesAsText = true;
-        std::vector<std::string> strayAsText;
-        std::vector<bool> strayQuoted;
-        if (ReadRecord(record, 0, rule, &strayAsText, &strayQuoted).Fields == headerFields) {
-            fields = std::move(strayAsText);
-            wasQuoted = std::move(strayQuoted);
+    const std::size_t ordinary = OrdinaryFields(lines, headerAt);
+    // A line a quoted field may take: one that does not read on its own as an ordinary record.
+    // A line with an odd number of quotes holds the quote that closes a field of the lines
+    // before (alone it would be text), so it is no record of its own.
+    const auto mayTake = [&](const LineInfo& line) {
+        return line.Blank || line.OpenQuote || line.OddQuotes || line.Fields != ordinary;
+    };
+    for (std::size_t at = headerAt + 1; at < lines.size();) {
+        const LineInfo& line = lines[at];
+        const int lineNumber = static_cast<int>(at) + 1;
+        if (line.Blank) {
+            ++at;
+            continue;
         }
+        std::string_view record = lineText(line);
+        RecordScan known = lineScan(line);
+        std::size_t next = at + 1;
+        if (line.OpenQuote) {
+            // The quoted field may hold line ends: the lines it takes make one record when
+            // that is the only sensible reading.
+            const RecordScan joined = ScanRecord(text, line.Start, cls, true, false, kNoFields);
+            std::size_t last = at;
+            while (last + 1 < lines.size() && lines[last].End < joined.End) ++last;
+            bool join = last > at && joined.WellFormed && joined.Fields == ordinary;
+            for (std::size_t k = at + 1; join && k <= last; ++k) join = mayTake(lines[k]);
+            if (join) {
+                record = text.substr(line.Start, joined.End - line.Start);
+                known = joined;
+                next = last + 1;
+            }
+        }
+        RecordSplitter::Fill(fields, record, cls, ordinary, format.FieldsUsed, &known);
+        if (row(fields) == RowOutcome::Unread) unread.Add(lineNumber, record);
+        at = next;
     }
-    if (quoted != nullptr) *quoted = std::move(wasQuoted);
-    return fields;
+    return DownloadStatus::Read;
 }
 
-std::string Cell(const std::vector<std::string>& fields, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) throw DownloadReadError{};
-    return Trim(RemoveChar(fields[static_cast<std::size_t>(index)], '"'));
+DownloadStatus ReadDownloadRecords(Course& course, const DownloadFormat& format,
+                                   UnreadLines& unread, const HeaderRule& header,
+                                   const RowRule& row) {
+    std::optional<std::string> bytes =
+        ReadCourseBytes(course, course.CourseFile(format.FileName), kMaxRosterFileBytes);
+    if (!bytes) return DownloadStatus::Missing;
+    if (IsUtf16Text(*bytes)) {
+        ShowUnicodeRefusal(course, format.FileName, format.Separator);
+        return DownloadStatus::Refused;
+    }
+    return ReadDownloadText(*bytes, format, unread, header, row);
+}
+
+RosterRead ReadRosterDownload(Course& course, const DownloadFormat& format, int capacity,
+                              const HeaderRule& header, const StudentRule& student) {
+    RosterRead read(format.FileName);
+    RowLimit limit(course, format.FileName, capacity);
+    DownloadRow row;
+    read.Status = ReadDownloadRecords(course, format, read.Unread, header,
+                                      [&](const RecordFields& fields) {
+                                          row = DownloadRow{};
+                                          const RowOutcome outcome = student(fields, row);
+                                          if (outcome == RowOutcome::Student &&
+                                              limit.Room(static_cast<int>(read.Rows.size())))
+                                              read.Rows.push_back(std::move(row));
+                                          return outcome;
+                                      });
+    return read;
 }
 
 bool IsEmptyRecord(std::string_view record, char separator) {
-    const char blanks[] = {' ', '"', separator};
+    const char blanks[] = {' ', '\t', '"', separator};
     return record.find_first_not_of(std::string_view(blanks, sizeof blanks)) ==
            std::string_view::npos;
 }
 
 bool IsBlank(std::string_view text) { return TrimView(text).empty(); }
 
-std::string RemoveMark(std::string_view text, std::string_view mark) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(mark, start);
-        if (at == std::string_view::npos) break;
-        out.append(text.substr(start, at - start));
-        start = at + mark.size();
-    }
-    out.append(text.substr(start));
-    return out;
-}
-
-UnreadLines::UnreadLines(std::string_view fileName, std::string_view text, int firstLine)
-    : fileName_(fileName), text_(text), firstLine_(firstLine) {}
-
-void UnreadLines::Add(std::string_view line, std::size_t start) {
+void UnreadLines::Add(int lineNumber, std::string_view record) {
     ++count_;
     if (listed_.size() >= kListed) return;
-    // One line of the box each: line breaks and tabs inside the line show as spaces.
-    std::string shown(line);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    // One line of the box each: line breaks and tabs inside the record show as spaces.
+    std::string shown;
+    shown.reserve(std::min(record.size(), kShownChars * 2));
+    for (std::size_t i = 0; i < record.size() && shown.size() <= kShownChars * 2; ++i) {
+        const char c = record[i];
+        if (c == '\r' && i + 1 < record.size() && record[i + 1] == '\n') continue;
+        shown.push_back(static_cast<unsigned char>(c) < ' ' ? ' ' : c);
     }
     shown = Trim(shown);
     if (shown.size() > kShownChars) shown = shown.substr(0, kShownChars - 3) + "...";
-    listed_.push_back({std::min(start, text_.size()), std::move(shown)});
-}
-
-void UnreadLines::Clear() {
-    listed_.clear();
-    count_ = 0;
+    listed_.push_back({lineNumber, std::move(shown)});
 }
 
 void UnreadLines::Show(Course& course) const {
@@ -320,18 +435,8 @@ void UnreadLines::Show(Course& course) const {
                        (one ? " names" : " name") + " no student Velmora can read. " +
                        (one ? "It is" : "They are") + " left out, so no grades are uploaded for " +
                        (one ? "it:" : "them:");
-    // The lines come in file order: their numbers are counted in one pass.
-    int lineNumber = firstLine_;
-    std::size_t counted = 0;
-    for (const Listed& line : listed_) {
-        if (line.Start < counted) {
-            lineNumber = firstLine_;
-            counted = 0;
-        }
-        lineNumber += CountLineEnds(text_.substr(counted, line.Start - counted));
-        counted = line.Start;
-        text += "\r\nLine " + std::to_string(lineNumber) + ": " + line.Text;
-    }
+    for (const Listed& line : listed_)
+        text += "\r\nLine " + std::to_string(line.Line) + ": " + line.Text;
     if (count_ > listed_.size())
         text += "\r\nand " + std::to_string(count_ - listed_.size()) + " more.";
     course.Messages->Show(text, "", MsgButtons::Ok, MsgIcon::Exclamation);
@@ -352,6 +457,28 @@ bool RowLimit::Room(int count) {
     return false;
 }
 
+bool TakeRosterRead(Course& course, const RosterRead& read, const std::function<void()>& notFound) {
+    if (read.Rows.empty()) {
+        if (read.Status != DownloadStatus::Refused) notFound();
+        course.RosterIDCount = 0;
+        return false;
+    }
+    read.Unread.Show(course);
+    TakeIntoRoster(course, read.Rows);
+    return true;
+}
+
+RowOutcome StudentFromColumns(const RecordFields& fields, int idColumn, int firstNameColumn,
+                              int lastNameColumn, int testColumn, DownloadRow& row) {
+    if (!fields.Has(idColumn) || !fields.Has(firstNameColumn) || !fields.Has(lastNameColumn) ||
+        fields.Cell(testColumn).empty())
+        return RowOutcome::Unread;
+    row.ID = fields.Id(idColumn);
+    row.FirstName = fields.Cell(firstNameColumn);
+    row.LastName = fields.Cell(lastNameColumn);
+    return row.ID.empty() ? RowOutcome::Unread : RowOutcome::Student;
+}
+
 void TakeIntoRoster(Course& course, const std::vector<DownloadRow>& rows) {
     // The tables end at kRosterLastIndex; the readers never hold more rows than that.
     const int n = std::min<int>(static_cast<int>(rows.size()), kRosterLastIndex);
@@ -363,15 +490,27 @@ void TakeIntoRoster(Course& course, const std::vector<DownloadRow>& rows) {
     course.RosterIDCount = n;
 }
 
-void PutRosterRow(Course& course, const DownloadRow& row) {
-    const int k = course.RosterCount;
-    if (k < 0 || k > kRosterLastIndex) return;
-    RosterRec& entry = course.Roster[static_cast<std::size_t>(k)];
-    entry.StudentID = row.ID;
-    entry.LastName = row.LastName;
-    entry.FirstName = row.FirstName;
-    course.RosterIDs[static_cast<std::size_t>(k)] = row.ID;
-    course.RosterCount = k + 1;
+void PutIntoRoster(Course& course, const std::vector<DownloadRow>& rows) {
+    const int n = std::min<int>(static_cast<int>(rows.size()), kRosterLastIndex + 1);
+    for (int k = 0; k < n; ++k) {
+        const DownloadRow& row = rows[static_cast<std::size_t>(k)];
+        RosterRec& entry = course.Roster[static_cast<std::size_t>(k)];
+        entry.StudentID = row.ID;
+        entry.LastName = row.LastName;
+        entry.FirstName = row.FirstName;
+        course.RosterIDs[static_cast<std::size_t>(k)] = row.ID;
+    }
+    course.RosterCount = n;
+    ReindexRoster(course);
+}
+
+std::string InQuotes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 bool ImportToolPresent(const Course& course) { return FileExists(course.CourseFile(kImportToolName)); }
@@ -386,7 +525,7 @@ std::string DownloadNeededText(std::string_view format, std::string_view fileNam
 }
 
 std::string SessionsWithoutDownloadText(std::string_view fileName) {
-    const std::string quoted = "\"" + std::string(fileName) + "\"";
+    const std::string quoted = InQuotes(fileName);
     return "You may conduct sessions without this file in place; your student's voting information "
            "will be saved,"
            "but may not display or export in the proper format until after the " +

@@ -3,6 +3,7 @@
 // its lines and fields, the reader's row table, the intake into the roster, the common
 // messages, and the steps that write an upload file and hand it to the import tool.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,90 +26,97 @@ struct UploadRequest {
 
 // ---------------------------------------------------------------------------------------------
 // Reading a download
-
-// Thrown by a reader when a line lacks a field it needs: the whole read counts as failed.
-struct DownloadReadError {};
-
-// A download read for its roster. A download saved as Unicode (UTF-16) text is refused: its
-// bytes are not the program's single-byte text, so a reader would take every line for a student
-// of NUL-laden names and upload zeros. The box that says so, and how to save the file, is shown
-// here, so the reader adds no "roster not found" box of its own.
-struct Download {
-    // The text: a UTF-8 byte-order mark and any empty lines before the header removed. nullopt
-    // when the file is missing, not a regular file, too large, unreadable or refused.
-    std::optional<std::string> Text;
-    int FirstLine = 1;     // the file's line number of the text's first line
-    bool Refused = false;  // saved as UTF-16: the user has been told why already
-};
-// Reads a download at the top of the course folder, its name found without regard to case;
-// separator is the download's field separator ("," or TAB).
-Download ReadDownload(Course& course, std::string_view fileName, char separator);
-// True for text saved as UTF-16: a byte-order mark (FF FE or FE FF), or a NUL in every other
-// byte of its start.
-bool IsUtf16Text(std::string_view bytes);
-
-// Downloads are split the standard CSV way, lines, records and fields by one rule: a field whose
-// first character (after spaces) is a double quote is quoted and runs to the quote that closes
-// it; inside it the separator, CR, LF and doubled quotes ("" for one ") are text. A quote
-// anywhere else, and one that no quote closes, is an ordinary character. So a name such as
-// "Smith, Jr" stays one field.
 //
-// A quote typed by hand (a nickname such as "Bud, a typo) must not swallow the lines after it,
-// so a quoted field is carried over a line end only when the record it makes is well formed:
-// every quoted field in it closes right before a separator or a line end, and it has as many
-// fields as the header (the first line that is not empty). Otherwise each of those lines is a
-// record of its own, its stray quote plain text.
+// Every roster reader reads its download by one path: the file's bytes (a download saved as
+// UTF-16 refused, a UTF-8 byte-order mark at its start removed) are cut into records, the first
+// record that is not blank is the header, and every further record either gives a student or is
+// named in one box after the read. What differs between the course systems is only the file,
+// its separator and the rules of its header and rows (DownloadFormat and the two rules given to
+// ReadDownloadRecords).
+//
+// Records: a record ends at CR LF, CR or LF outside a quoted field, in any mix in one file. A
+// field whose first character (after spaces and tabs) is a double quote is quoted and runs to the
+// quote that closes it; inside it the separator, line ends and doubled quotes ("" for one ") are
+// text. A quote anywhere else, a lone quote standing for a whole field (a ditto mark), and a
+// quote that nothing closes are ordinary characters.
+//
+// A quoted field is carried over a line end only when that is the only sensible reading: the
+// record it makes is well formed (every quoted field closes right before a separator or the
+// record's end), it has the field count of the file's ordinary one-line records (the count most
+// of its one-line rows have; the header's when no row stands on one line), and none of the lines
+// it takes after its first reads on its own as such an ordinary record. Otherwise each line is a
+// record of its own, its open quote plain text. So a quote typed by hand never swallows the
+// lines after it, and a spreadsheet's multi-line cell stays one student whether or not the
+// header and the rows agree on a trailing separator.
 
-// A line as a line-by-line read gives it: it ends at a CR or CR LF outside quoted fields, so a
-// bare LF stays in it (a file with bare-LF line ends is one line). Records: the line cut at its
-// bare line feeds outside quoted fields, always at least one (the last may be empty).
-struct DownloadLine {
-    std::string_view Text;
-    std::vector<std::string_view> Records;
+// The fields of one record. Only the first fields a reader looks at are kept (see
+// DownloadFormat::FieldsUsed); Count() is always the record's whole field count.
+class RecordFields {
+public:
+    std::size_t Count() const { return count_; }
+    bool Has(int index) const { return index >= 0 && static_cast<std::size_t>(index) < count_; }
+    // The field as it stands: a quoted field without its quotes and with "" read as one ", the
+    // text after its closing quote kept. Empty for a field the record does not have.
+    std::string_view Raw(int index) const;
+    bool Quoted(int index) const;
+    // A name or any other value: the field with every double quote removed and each line break
+    // in it read as a space (dropped when not lineBreaksAsSpaces).
+    std::string Text(int index, bool lineBreaksAsSpaces = true) const;
+    // Text(index) trimmed of spaces: what the readers take.
+    std::string Cell(int index) const { return Trim(Text(index)); }
+    // A user ID: as Cell, but a line break in it (a long ID a spreadsheet wrapped) is dropped.
+    std::string Id(int index) const;
+
+    // Fills the fields from a record's text. ordinaryFields: the download's ordinary field
+    // count (0 when unknown); a quoted field that closes before other text (the stray quote of
+    // "asmith,"Smith, Ann",5) has its opening quote read as text instead when that gives the
+    // record the ordinary count. kept: how many fields to keep (0 for all).
+    void Split(std::string_view record, char separator, std::size_t ordinaryFields = 0,
+               std::size_t kept = 0);
+
+private:
+    std::vector<std::string> fields_;  // reused from record to record
+    std::vector<bool> quoted_;
+    std::size_t stored_ = 0;
+    std::size_t count_ = 0;
+    friend class RecordSplitter;
 };
-// Every line of a download. A final line end adds no empty line; an empty text has no line.
-std::vector<DownloadLine> DownloadLines(std::string_view text, char separator);
-// Every record of a download: CR, CR LF and LF outside quoted fields each end one. A final line
-// end adds no empty record; an empty text has none.
-std::vector<std::string_view> DownloadRecords(std::string_view text, char separator);
-// The fields of one record, always at least one: a quoted field without its quotes and with ""
-// read as one ". quoted, when given, tells which fields were quoted. With the header's number
-// of fields (headerFields > 0), a quoted field that closes before other text (the stray quote
-// of "asmith,"Smith, Ann",5) has its opening quote read as text instead when that gives the
-// record as many fields as the header.
-std::vector<std::string> SplitFields(std::string_view record, char separator,
-                                     std::size_t headerFields = 0,
-                                     std::vector<bool>* quoted = nullptr);
-// A value as the readers take it: the field at index with every double quote removed, trimmed;
-// DownloadReadError when the record has no such field.
-std::string Cell(const std::vector<std::string>& fields, int index);
-// A record that holds nothing but spaces, double quotes and separators: a blank line, or a row
-// of empty cells as spreadsheets leave them. Readers skip it.
-bool IsEmptyRecord(std::string_view record, char separator);
-// Text blank after trimming spaces.
-bool IsBlank(std::string_view text);
-// Removes every occurrence of mark (exact bytes).
-std::string RemoveMark(std::string_view text, std::string_view mark);
 
-// The lines of a download that a read took no student from (after the header, neither blank
-// nor a row of empty cells). A student's line left out of the roster is left out of the upload,
-// so once the read stands the user is told which lines they were, in one box for the read. A
-// read that ends in its "roster not found" box names no lines: that box says the whole file
-// went unread.
+// One course system's download.
+struct DownloadFormat {
+    std::string_view FileName;
+    char Separator = ',';
+    // A byte-order mark the system's downloads may hold anywhere (removed wherever it stands);
+    // empty for none.
+    std::string_view StrayMark;
+    // How many leading fields the rules look at; 0 for all of them.
+    std::size_t FieldsUsed = 0;
+};
+
+// What a row gave.
+enum class RowOutcome {
+    Student,  // a student (or a line the reader takes for its upload)
+    Unread,   // no student: the line is named in the box
+    Passed,   // no student, and nothing the user needs to be told
+};
+
+// How the read went.
+enum class DownloadStatus {
+    Missing,   // no such regular file, too large or unreadable
+    Refused,   // saved as UTF-16: the box that says so has been shown
+    NoHeader,  // empty, or the header rule did not know its header
+    Read,      // the header was read and every row given to the row rule
+};
+
+// The lines of a download that a read took no student from. A student's line left out of the
+// roster is left out of the upload, so once the read stands the user is told which lines they
+// were, in one box for the read, each by its line number in the file and its text. A read that
+// ends in its "roster not found" box names no lines: that box says the whole file went unread.
 class UnreadLines {
 public:
-    // text: the text the lines are taken from; firstLine: the file's line number of its first
-    // line.
-    UnreadLines(std::string_view fileName, std::string_view text, int firstLine);
-    // A line of the text (a view into it) that gave no student.
-    void Add(std::string_view line) {
-        Add(line, static_cast<std::size_t>(line.data() - text_.data()));
-    }
-    // The same for a line put together from the text's lines, the first of them starting at
-    // start.
-    void Add(std::string_view line, std::size_t start);
-    // A second read of the same text lists its lines anew.
-    void Clear();
+    explicit UnreadLines(std::string_view fileName) : fileName_(fileName) {}
+    // The record (its text) that starts on line lineNumber of the file.
+    void Add(int lineNumber, std::string_view record);
     bool Empty() const { return count_ == 0; }
     // The box that names them (line number and text, at most kListed of them), when any.
     void Show(Course& course) const;
@@ -118,25 +126,50 @@ public:
 
 private:
     struct Listed {
-        std::size_t Start;
+        int Line;
         std::string Text;
     };
     std::string fileName_;
-    std::string_view text_;
-    int firstLine_;
     std::vector<Listed> listed_;
     std::size_t count_ = 0;
 };
+
+using HeaderRule = std::function<bool(const RecordFields&)>;
+using RowRule = std::function<RowOutcome(const RecordFields&)>;
+
+// Reads a download at the top of the course folder, its name found without regard to case:
+// header is given the header record and answers whether it is the system's header; row is given
+// every further record that is not blank. A record of nothing but spaces, tabs, double quotes
+// and separators is blank. Rows that give no student are added to unread.
+DownloadStatus ReadDownloadRecords(Course& course, const DownloadFormat& format,
+                                   UnreadLines& unread, const HeaderRule& header,
+                                   const RowRule& row);
+
+// The same on a download's bytes, already read (a UTF-16 text is not refused here): for the
+// splitting itself.
+DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format,
+                                UnreadLines& unread, const HeaderRule& header, const RowRule& row);
+
+// True for text saved as UTF-16: a byte-order mark (FF FE or FE FF), or a NUL in every other
+// byte of its start.
+bool IsUtf16Text(std::string_view bytes);
+// A record that holds nothing but spaces, tabs, double quotes and separators: a blank line, or a
+// row of empty cells as spreadsheets leave them.
+bool IsEmptyRecord(std::string_view record, char separator);
+// Text blank after trimming spaces.
+bool IsBlank(std::string_view text);
 
 // Byte-order marks as single-byte text.
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 inline constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 
-// One student of a download.
+// One student of a download. NameText: the name text the upload repeats (Blackboard's combined
+// layout).
 struct DownloadRow {
     std::string ID;
     std::string FirstName;
     std::string LastName;
+    std::string NameText;
 };
 
 // Guards a reader's fixed-size table: a row beyond its capacity is refused, and the first
@@ -159,12 +192,44 @@ private:
 inline constexpr int kDownloadRowCapacity = kRosterLastIndex;
 inline constexpr int kDirectRosterCapacity = kRosterLastIndex + 1;
 
+// A roster read: the students of a download in file order, and the lines named.
+struct RosterRead {
+    explicit RosterRead(std::string_view fileName) : Unread(fileName) {}
+    DownloadStatus Status = DownloadStatus::Missing;
+    std::vector<DownloadRow> Rows;
+    UnreadLines Unread;
+};
+// A row rule that makes a student: fills row and says what the line gave.
+using StudentRule = std::function<RowOutcome(const RecordFields&, DownloadRow& row)>;
+// Reads a roster download into rows, at most capacity of them.
+RosterRead ReadRosterDownload(Course& course, const DownloadFormat& format, int capacity,
+                              const HeaderRule& header, const StudentRule& student);
+
+// The header rule of a download whose header is not examined: any header will do.
+inline bool AnyHeader(const RecordFields&) { return true; }
+
+// Ends a read into a row table: the named lines are shown and the rows taken into the roster
+// (TakeIntoRoster); true. Without a student (a missing, refused or empty download, or one whose
+// lines gave none) RosterIDCount := 0 and false; notFound shows the system's box, except for a
+// refused download, which has said why already.
+bool TakeRosterRead(Course& course, const RosterRead& read, const std::function<void()>& notFound);
+
+// A student from the columns of a row: the line must reach all three columns, hold a user ID
+// and a value in testColumn (the system's own row test: a line is a student when that field is
+// not blank). Any other line is no student and is named.
+RowOutcome StudentFromColumns(const RecordFields& fields, int idColumn, int firstNameColumn,
+                              int lastNameColumn, int testColumn, DownloadRow& row);
+
 // Takes rows 1..n into the roster in order: RosterIDs(i) := ID and SetRosterStudent;
 // RosterIDCount := n.
 void TakeIntoRoster(Course& course, const std::vector<DownloadRow>& rows);
-// Writes a row straight into Roster(RosterCount) and RosterIDs(RosterCount), then counts it
-// (the caller checks the room first and reindexes the roster once the read is over).
-void PutRosterRow(Course& course, const DownloadRow& row);
+// Writes rows straight into Roster(0..) and RosterIDs(0..), then reindexes the roster:
+// RosterCount := the number of rows (the caller clears the roster first).
+void PutIntoRoster(Course& course, const std::vector<DownloadRow>& rows);
+
+// text between double quotes. (Built by appending: a quote literal added before a temporary
+// string makes GCC's -Wrestrict misread the standard library's insert at the front.)
+std::string InQuotes(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // Messages

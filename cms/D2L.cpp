@@ -10,56 +10,38 @@ namespace {
 
 constexpr const char* kGradesExport = "gradesexport.csv";
 
+constexpr DownloadFormat kDownload{kGradesExport, ',', kUtf8Mark, 0};
+
 struct Columns {
     int Username = -1;
     int LastName = -1;
     int FirstName = -1;
-    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // A header of fewer than three fields names nothing.
-void ApplyHeader(std::string_view header, Columns& c) {
-    const std::vector<std::string> fields = SplitFields(header, ',');
-    c.HeaderFields = fields.size();
-    if (fields.size() < 3) return;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int at = static_cast<int>(i);
-        const std::string key = UpperCase(Cell(fields, at));
+bool ApplyHeader(const RecordFields& fields, Columns& c) {
+    if (fields.Count() < 3) return true;
+    for (int at = 0; fields.Has(at); ++at) {
+        const std::string key = UpperCase(fields.Cell(at));
         if (key == "USERNAME") c.Username = at;
         else if (key == "LAST NAME") c.LastName = at;
         else if (key == "FIRST NAME") c.FirstName = at;
     }
+    return true;
 }
 
-// A student is a line with a username: a line without one is listed as unread, and every line
-// of a download whose header names no Username column is left out, so such a download reads as
-// no roster at all (an upload of usernames cannot be made from it).
-void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows,
-             RowLimit& limit, UnreadLines& unread) {
-    if (IsEmptyRecord(line, ',')) return;
-    const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields);
-    const auto field = [&](int at) { return at >= 0 ? Cell(fields, at) : std::string(); };
-    DownloadRow row{field(c.Username), field(c.FirstName), field(c.LastName)};
-    if (row.ID.empty()) return unread.Add(line);
-    if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
-}
-
-// The line-by-line reader (the UTF-8 marks are gone already); a failure leaves no row.
-void ReadGradesExportByLine(Course& course, std::string_view text, std::vector<DownloadRow>& rows,
-                            UnreadLines& unread) {
-    rows.clear();
-    unread.Clear();
-    Columns c;
-    RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
-    const std::vector<std::string_view> records = DownloadRecords(text, ',');
-    try {
-        if (!records.empty() && !IsBlank(records[0]))
-            ApplyHeader(RemoveMark(records[0], kUtf16LeMark), c);
-        for (std::size_t i = 1; i < records.size(); ++i)
-            TakeRow(records[i], c, rows, limit, unread);
-    } catch (const DownloadReadError&) {
-        rows.clear();
+// A student is a line with a username: a line without one, or too short for a column the
+// header names, is no student; every line of a download whose header names no Username column
+// is left out, so such a download reads as no roster at all (an upload of usernames cannot be
+// made from it).
+RowOutcome TakeStudent(const RecordFields& fields, const Columns& c, DownloadRow& row) {
+    for (int at : {c.Username, c.LastName, c.FirstName}) {
+        if (at >= 0 && !fields.Has(at)) return RowOutcome::Unread;
     }
+    if (c.Username >= 0) row.ID = fields.Id(c.Username);
+    if (c.FirstName >= 0) row.FirstName = fields.Cell(c.FirstName);
+    if (c.LastName >= 0) row.LastName = fields.Cell(c.LastName);
+    return row.ID.empty() ? RowOutcome::Unread : RowOutcome::Student;
 }
 
 void ShowD2LRosterNotFound(Course& course) {
@@ -90,33 +72,12 @@ std::string ColumnTitle(std::string label) {
 }  // namespace
 
 void LoadD2LRoster(Course& course) {
-    const Download download = ReadDownload(course, kGradesExport, ',');
-    if (download.Refused) {
-        course.RosterIDCount = 0;
-        return;
-    }
-    if (!download.Text) return RosterNotFound(course);
-    // A UTF-8 byte-order mark goes wherever it stands.
-    const std::string text = RemoveMark(*download.Text, kUtf8Mark);
-    std::vector<DownloadRow> rows;
     Columns c;
-    RowLimit limit(course, kGradesExport, kDownloadRowCapacity);
-    UnreadLines unread(kGradesExport, text, download.FirstLine);
-    try {
-        const std::vector<DownloadLine> lines = DownloadLines(text, ',');
-        if (!lines.empty() && !IsEmptyRecord(lines[0].Text, ',')) {
-            const std::vector<std::string_view>& pieces = lines[0].Records;
-            if (!IsEmptyRecord(pieces[0], ',')) ApplyHeader(pieces[0], c);
-            for (std::size_t i = 1; i < pieces.size(); ++i)
-                TakeRow(pieces[i], c, rows, limit, unread);
-        }
-    } catch (const DownloadReadError&) {
-        return RosterNotFound(course);
-    }
-    if (rows.empty()) ReadGradesExportByLine(course, text, rows, unread);
-    if (rows.empty()) return RosterNotFound(course);
-    unread.Show(course);
-    TakeIntoRoster(course, rows);
+    RosterRead read = ReadRosterDownload(
+        course, kDownload, kDownloadRowCapacity,
+        [&](const RecordFields& header) { return ApplyHeader(header, c); },
+        [&](const RecordFields& fields, DownloadRow& row) { return TakeStudent(fields, c, row); });
+    TakeRosterRead(course, read, [&] { RosterNotFound(course); });
 }
 
 void ExportD2L(Course& course, const UploadRequest& request) {
@@ -137,7 +98,10 @@ void ExportD2L(Course& course, const UploadRequest& request) {
         const int k = up.FindStudent(id);
         up.text += up.Unquoted(id);
         // A student without a gradebook row keeps every field of the header, its scores empty.
-        for (int s : up.Columns()) up.text += k > 0 ? "," + PaddedNumber(up.Score(k, s)) : ",";
+        for (int s : up.Columns()) {
+            up.text += ',';
+            if (k > 0) up.text += PaddedNumber(up.Score(k, s));
+        }
         up.text += ",#\r\n";
     }
     FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");

@@ -63,7 +63,7 @@ std::string GeneralExportText(const Course& course, GeneralLayout layout, bool f
         const std::string& name = course.SessionNames[static_cast<std::size_t>(s)];
         if (s == 0) text += ", Total ";
         else if (name.empty())
-            text += "," + UnquotedFieldText(GetSessionLabel(course, s), ',');
+            text += ',' + UnquotedFieldText(GetSessionLabel(course, s), ',');
         else
             text += ", " + UnquotedFieldText(name, ',');
     }
@@ -77,7 +77,7 @@ std::string GeneralExportText(const Course& course, GeneralLayout layout, bool f
         if (!first) text += "\r\n";
         first = false;
         const auto quoted = [](const std::string& field) {
-            return "\"" + QuotedFieldText(field) + "\"";
+            return InQuotes(QuotedFieldText(field));
         };
         const std::string last = quoted(GetRosterLastName(course, student.StudentID));
         const std::string id = quoted(student.StudentID);

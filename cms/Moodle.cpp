@@ -7,57 +7,24 @@ namespace velmora {
 
 namespace {
 
+constexpr DownloadFormat kDownload{kMoodleRosterFile, '\t', {}, 0};
+
 // Every column is looked for in the first field unless the header names it.
 struct Columns {
     int FirstName = 0;
     int Surname = 0;
     int StudentID = 0;
-    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // Any heading that holds the word EMAIL names the ID column; a later heading overrides.
-void ApplyHeader(std::string_view header, Columns& c) {
-    const std::vector<std::string> fields = SplitFields(header, '\t');
-    c.HeaderFields = fields.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int at = static_cast<int>(i);
-        const std::string key = UpperCase(Cell(fields, at));
+bool ApplyHeader(const RecordFields& fields, Columns& c) {
+    for (int at = 0; fields.Has(at); ++at) {
+        const std::string key = UpperCase(fields.Cell(at));
         if (key == "FIRST NAME") c.FirstName = at;
         else if (key == "SURNAME") c.Surname = at;
         else if (key.find("EMAIL") != std::string::npos) c.StudentID = at;
     }
-}
-
-// A line is taken when its first field is not blank, whatever the columns; an empty line is
-// skipped, any other line without a first field is listed as unread.
-void TakeRow(Course& course, std::string_view line, const Columns& c, RowLimit& limit,
-             UnreadLines& unread) {
-    if (IsEmptyRecord(line, '\t')) return;
-    const std::vector<std::string> fields = SplitFields(line, '\t', c.HeaderFields);
-    if (Cell(fields, 0).empty()) return unread.Add(line);
-    DownloadRow row{Cell(fields, c.StudentID), Cell(fields, c.FirstName), Cell(fields, c.Surname)};
-    if (limit.Room(course.RosterCount)) PutRosterRow(course, row);
-}
-
-// The line-by-line reader, for a file with CR LF line ends. Fewer than two students, or a
-// failure, leave RosterCount at 0 without a message (the caller reports).
-void ReadMoodleRosterByLine(Course& course, std::string_view bytes, RowLimit& limit,
-                            UnreadLines& unread) {
-    const std::vector<std::string_view> lines = DownloadRecords(bytes, '\t');
-    if (!lines.empty()) {
-        ClearRosterRecords(course);
-        try {
-            Columns c;
-            if (!IsBlank(lines[0])) ApplyHeader(lines[0], c);
-            for (std::size_t i = 1; i < lines.size(); ++i)
-                TakeRow(course, lines[i], c, limit, unread);
-        } catch (const DownloadReadError&) {
-            course.RosterCount = 0;
-            return;
-        }
-    }
-    if (course.RosterCount < 2) course.RosterCount = 0;
-    else course.RosterIDCount = course.RosterCount;
+    return true;
 }
 
 // The roster's entries read so far stay; RosterIDCount keeps its value.
@@ -76,39 +43,26 @@ void RosterNotFound(Course& course) {
 }  // namespace
 
 void LoadMoodleRoster(Course& course) {
-    const Download download = ReadDownload(course, kMoodleRosterFile, '\t');
-    if (download.Refused) {
+    Columns c;
+    RosterRead read = ReadRosterDownload(
+        course, kDownload, kDirectRosterCapacity,
+        [&](const RecordFields& header) { return ApplyHeader(header, c); },
+        // A line is a student when its first field is not blank, whatever the columns.
+        [&](const RecordFields& fields, DownloadRow& row) {
+            return StudentFromColumns(fields, c.StudentID, c.FirstName, c.Surname, 0, row);
+        });
+    if (read.Status == DownloadStatus::Refused) {
         course.RosterCount = 0;
         ReindexRoster(course);
         return;
     }
-    if (!download.Text) return RosterNotFound(course);
-    const std::string& text = *download.Text;
-    const std::vector<DownloadLine> lines = DownloadLines(text, '\t');
-    if (lines.empty()) return RosterNotFound(course);  // an empty file holds no row
-    UnreadLines unread(kMoodleRosterFile, text, download.FirstLine);
-    {
-        ClearRosterRecords(course);
-        RowLimit limit(course, kMoodleRosterFile, kDirectRosterCapacity);
-        const std::vector<std::string_view>& pieces = lines[0].Records;
-        if (pieces.size() > 1) {
-            try {
-                Columns c;
-                ApplyHeader(pieces[0], c);
-                for (std::size_t i = 1; i < pieces.size(); ++i)
-                    TakeRow(course, pieces[i], c, limit, unread);
-            } catch (const DownloadReadError&) {
-                return RosterNotFound(course);
-            }
-        } else {
-            ReadMoodleRosterByLine(course, text, limit, unread);
-        }
-    }
+    if (read.Status != DownloadStatus::Read) return RosterNotFound(course);
+    ClearRosterRecords(course);
+    PutIntoRoster(course, read.Rows);
     // A single student counts as no roster.
     if (course.RosterCount < 2) return RosterNotFound(course);
-    unread.Show(course);
+    read.Unread.Show(course);
     course.RosterIDCount = course.RosterCount;
-    ReindexRoster(course);
 }
 
 void ExportMoodle(Course& course, const UploadRequest& request) {

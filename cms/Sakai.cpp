@@ -10,21 +10,21 @@ namespace {
 
 constexpr const char* kGradebookFile = "sakaigradebook.csv";
 
+constexpr DownloadFormat kDownload{kGradebookFile, ',', {}, 0};
+
 struct Columns {
     int StudentID = -1;
     int LastName = -1;
     int FirstName = -1;
-    std::size_t HeaderFields = 0;  // how many fields the header has
+    std::size_t HeaderFields = 0;
 };
 
 // "Student Name" holds "last, first": unquoted, its comma has cut it into two fields, the last
-// name and then the first name.
-void ApplyHeader(std::string_view header, Columns& c) {
-    const std::vector<std::string> fields = SplitFields(header, ',');
-    c.HeaderFields = fields.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int at = static_cast<int>(i);
-        const std::string key = UpperCase(Cell(fields, at));
+// name and then the first name. A header without "Student ID" is not a Sakai gradebook's.
+bool ApplyHeader(const RecordFields& fields, Columns& c) {
+    c.HeaderFields = fields.Count();
+    for (int at = 0; fields.Has(at); ++at) {
+        const std::string key = UpperCase(fields.Cell(at));
         if (key == "STUDENT ID") {
             c.StudentID = at;
         } else if (key == "STUDENT NAME") {
@@ -32,36 +32,35 @@ void ApplyHeader(std::string_view header, Columns& c) {
             c.FirstName = at + 1;
         }
     }
+    return c.StudentID >= 0;
 }
 
-// A quoted "Student Name" is the whole name in one field: the last name before its last comma
-// (a last name such as "Smith, Jr" keeps its own), the first name after it.
-void TakeName(const std::vector<std::string>& fields, const std::vector<bool>& quoted,
-              const Columns& c, DownloadRow& row) {
-    if (c.LastName < 0) return;
-    const std::string name = Cell(fields, c.LastName);
-    if (!quoted[static_cast<std::size_t>(c.LastName)]) {
-        row.FirstName = Cell(fields, c.FirstName);
+// A quoted "Student Name" that holds a comma is the whole name in one field: the last name
+// before its last comma (a last name such as "Smith, Jr" keeps its own), the first name after
+// it. Otherwise a row with more fields than the header has its name in two (the unquoted
+// layout, also with every field quoted), and a row of the header's fields a last name only.
+// False when the line is too short for the name.
+bool TakeName(const RecordFields& fields, const Columns& c, DownloadRow& row) {
+    if (c.LastName < 0) return true;
+    if (!fields.Has(c.LastName)) return false;
+    const std::string name = fields.Cell(c.LastName);
+    if (!fields.Quoted(c.LastName) || (name.find(',') == std::string::npos && fields.Count() > c.HeaderFields)) {
+        if (!fields.Has(c.FirstName)) return false;
+        row.FirstName = fields.Cell(c.FirstName);
         row.LastName = name;
-        return;
+        return true;
     }
     const std::size_t comma = name.rfind(',');
     row.LastName = Trim(std::string_view(name).substr(0, comma));
     if (comma != std::string::npos) row.FirstName = Trim(std::string_view(name).substr(comma + 1));
+    return true;
 }
 
-// An empty line is skipped; a line without an ID is no student and is listed as unread; without
-// an ID column the read fails.
-void TakeRow(std::string_view line, const Columns& c, std::vector<DownloadRow>& rows,
-             RowLimit& limit, UnreadLines& unread) {
-    if (IsEmptyRecord(line, ',')) return;
-    std::vector<bool> quoted;
-    const std::vector<std::string> fields = SplitFields(line, ',', c.HeaderFields, &quoted);
-    DownloadRow row;
-    row.ID = Cell(fields, c.StudentID);
-    if (row.ID.empty()) return unread.Add(line);
-    TakeName(fields, quoted, c, row);
-    if (limit.Room(static_cast<int>(rows.size()))) rows.push_back(std::move(row));
+// A line without an ID, or too short for the columns, is no student.
+RowOutcome TakeStudent(const RecordFields& fields, const Columns& c, DownloadRow& row) {
+    row.ID = fields.Id(c.StudentID);
+    if (row.ID.empty() || !TakeName(fields, c, row)) return RowOutcome::Unread;
+    return RowOutcome::Student;
 }
 
 void RosterNotFound(Course& course) {
@@ -79,37 +78,23 @@ void RosterNotFound(Course& course) {
 }  // namespace
 
 void LoadSakaiRoster(Course& course) {
-    const Download download = ReadDownload(course, kGradebookFile, ',');
-    if (download.Refused) {
-        course.RosterIDCount = 0;
-        return;
-    }
-    if (!download.Text) return RosterNotFound(course);
-    // Every record is read whatever the file's line ends, so no second reading of the file as one
-    // line cut at its line feeds could find more.
-    const std::vector<std::string_view> records = DownloadRecords(*download.Text, ',');
-    if (records.empty()) return RosterNotFound(course);
-    std::vector<DownloadRow> rows;
-    RowLimit limit(course, kGradebookFile, kDownloadRowCapacity);
-    UnreadLines unread(kGradebookFile, *download.Text, download.FirstLine);
-    try {
-        Columns c;
-        ApplyHeader(records[0], c);
-        for (std::size_t i = 1; i < records.size(); ++i)
-            TakeRow(records[i], c, rows, limit, unread);
-    } catch (const DownloadReadError&) {
-        return RosterNotFound(course);
-    }
-    if (rows.empty()) return RosterNotFound(course);
-    unread.Show(course);
-    TakeIntoRoster(course, rows);
+    Columns c;
+    RosterRead read = ReadRosterDownload(
+        course, kDownload, kDownloadRowCapacity,
+        [&](const RecordFields& header) { return ApplyHeader(header, c); },
+        [&](const RecordFields& fields, DownloadRow& row) { return TakeStudent(fields, c, row); });
+    TakeRosterRead(course, read, [&] { RosterNotFound(course); });
 }
 
 std::string GetSakaiStudentName(Course& course, std::string_view studentId) {
     const int i = FindRosterStudent(course, studentId, false);
     if (i < 0) return std::string(studentId);
     const RosterRec& entry = course.Roster[static_cast<std::size_t>(i)];
-    return "\"" + QuotedFieldText(entry.FirstName) + "," + QuotedFieldText(entry.LastName);
+    std::string name = "\"";
+    name += QuotedFieldText(entry.FirstName);
+    name += ',';
+    name += QuotedFieldText(entry.LastName);
+    return name;
 }
 
 void ExportSakai(Course& course, const UploadRequest& request) {
@@ -121,7 +106,7 @@ void ExportSakai(Course& course, const UploadRequest& request) {
     }
     UploadText up(course, request, "Cumulative");
     up.text = "Student ID,Student Name";
-    for (int s : up.Columns()) up.text += "," + Trim(up.Label(s));
+    for (int s : up.Columns()) up.text += ',' + Trim(up.Label(s));
     up.EndLine();
     for (const RosterRec& entry : course.Roster) {
         const std::string id = Trim(entry.StudentID);
@@ -129,7 +114,10 @@ void ExportSakai(Course& course, const UploadRequest& request) {
         const int k = up.FindStudent(id);
         up.text += up.Unquoted(id) + "," + GetSakaiStudentName(course, id) + "\"";
         // A student without a gradebook row keeps every field of the header, its scores empty.
-        for (int s : up.Columns()) up.text += k > 0 ? "," + PlainNumber(up.Score(k, s)) : ",";
+        for (int s : up.Columns()) {
+            up.text += ',';
+            if (k > 0) up.text += PlainNumber(up.Score(k, s));
+        }
         up.EndLine();
     }
     FinishUpload(course, request, kUploadFileName, up.text, "Wrote upload file: ");

@@ -11,70 +11,48 @@ namespace {
 
 constexpr const char* kClassFile = "class.txt";
 
-// The class file as pieces: each line read is cut at its line feeds, so a file with bare-LF
-// line ends is still taken line by line; a quoted field is never cut. The header is the first
-// piece of the first line; the rows are the further pieces that are not empty (a blank line, or
-// a row of empty cells as spreadsheets leave them, is no student and no upload line).
-struct ClassFilePieces {
-    bool AnyLine = false;
-    std::string_view Header;
-    std::vector<std::string_view> Rows;
-};
+constexpr DownloadFormat kDownload{kClassFile, ',', {}, 0};
 
-ClassFilePieces PiecesOf(std::string_view text) {
-    ClassFilePieces pieces;
-    const std::vector<DownloadLine> lines = DownloadLines(text, ',');
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<std::string_view>& cut = lines[i].Records;
-        for (std::size_t j = 0; j < cut.size(); ++j) {
-            if (i == 0 && j == 0) {
-                pieces.AnyLine = true;
-                pieces.Header = cut[j];
-            } else if (!IsEmptyRecord(cut[j], ',')) {
-                pieces.Rows.push_back(cut[j]);
-            }
-        }
-    }
-    return pieces;
-}
-
-// Splits a piece of the class file as every download is split, so a quote that opens no field
-// (O"Brien, Bob "Bobby) is text and the line keeps its columns, and holds the result to the
-// class file's array bound: fields beyond it are joined into the last one with ":", and one
-// trailing empty field is dropped. Double quotes left in a value are dropped, as the class file
-// has always had them dropped. Returns the last index, -1 when the piece gives nothing.
-int SplitClassLine(std::string_view piece, std::size_t headerFields,
-                   std::vector<std::string>& fields, int bound) {
-    fields = SplitFields(piece, ',', headerFields);
-    for (std::string& field : fields) field = RemoveChar(field, '"');
+// A record of the class file split as it has always been read, held to the class file's array
+// bound: fields beyond it are joined into the last one with ":", and one trailing empty field
+// is dropped. Double quotes are dropped, line breaks in a field read as spaces (dropped in the
+// user ID, idColumn). Returns the last index, -1 when the record gives nothing.
+int ClassFields(const RecordFields& record, std::vector<std::string>& fields, int bound,
+                int idColumn) {
+    fields.clear();
+    for (int i = 0; record.Has(i); ++i) fields.push_back(record.Text(i, i != idColumn));
     const auto size = static_cast<std::size_t>(bound) + 1;
     if (fields.size() > size) {
         for (std::size_t i = size; i < fields.size(); ++i) fields[size - 1] += ":" + fields[i];
         fields.resize(size);
     }
-    if (fields.back().empty()) fields.pop_back();
+    if (!fields.empty() && fields.back().empty()) fields.pop_back();
     return static_cast<int>(fields.size()) - 1;
+}
+
+// A cut line of the upload split again: as the class file's fields, without quotes.
+int SplitClassLine(std::string_view line, std::vector<std::string>& fields, int bound) {
+    RecordFields record;
+    record.Split(line, ',');
+    return ClassFields(record, fields, bound, -1);
 }
 
 struct Columns {
     int LastName = -1;
     int FirstName = -1;
     int UserID = -1;
-    std::size_t HeaderFields = 0;  // how many fields the header has
 };
 
 // The first field of the header named "Last Name", "First Name" and "User ID" (trimmed, any
 // case) gives each column; -1 for a column the header lacks.
-Columns FindColumns(std::string_view header) {
-    std::vector<std::string> fields;
-    const int last = SplitClassLine(header, 0, fields, kWebCtClassFieldBound);
+Columns FindColumns(const std::vector<std::string>& fields) {
     Columns c;
-    c.HeaderFields = SplitFields(header, ',').size();
-    for (int i = 0; i <= last; ++i) {
-        const std::string& field = fields[static_cast<std::size_t>(i)];
-        if (c.LastName < 0 && IsSameText(field, "Last Name")) c.LastName = i;
-        if (c.FirstName < 0 && IsSameText(field, "First Name")) c.FirstName = i;
-        if (c.UserID < 0 && IsSameText(field, "User ID")) c.UserID = i;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& field = fields[i];
+        const int at = static_cast<int>(i);
+        if (c.LastName < 0 && IsSameText(field, "Last Name")) c.LastName = at;
+        if (c.FirstName < 0 && IsSameText(field, "First Name")) c.FirstName = at;
+        if (c.UserID < 0 && IsSameText(field, "User ID")) c.UserID = at;
     }
     return c;
 }
@@ -108,68 +86,90 @@ void ShowWebCtRosterNotFound(Course& course) {
 
 void LoadWebCtRoster(Course& course) {
     course.RosterIDCount = 0;
-    const Download download = ReadDownload(course, kClassFile, ',');
-    if (!download.Text) {
-        if (!download.Refused) ShowWebCtRosterNotFound(course);
-        course.RosterIDCount = 0;
-        return;
-    }
-    const ClassFilePieces pieces = PiecesOf(*download.Text);
+    Columns c;
     std::vector<std::string> fields;
     bool anyUserId = false;  // a field longer than one character at the user-ID position
-    std::vector<DownloadRow> rows;
-    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
-
-    if (pieces.AnyLine) {
-        const Columns found = FindColumns(pieces.Header);
-        if (found.UserID < 0) ShowNotice(course, "Unable to find UserID field using LastName");
-        if (found.LastName < 0) ShowNotice(course, "Unable to find Last Name field in class.txt using LastName");
-        if (found.FirstName < 0) ShowNotice(course, "Unable to find First Name field in class.txt using LastName");
-        const Columns c = WithFallbacks(found);
-
-        const int headerLast = SplitClassLine(pieces.Header, 0, fields, kWebCtClassFieldBound);
-        anyUserId = FieldOrEmpty(fields, headerLast, c.UserID).size() > 1;
-
-        RowLimit limit(course, kClassFile, kDownloadRowCapacity);
-        for (std::string_view piece : pieces.Rows) {
-            const int last = SplitClassLine(piece, c.HeaderFields, fields, kWebCtClassFieldBound);
-            DownloadRow row{FieldOrEmpty(fields, last, c.UserID), FieldOrEmpty(fields, last, c.FirstName),
-                            FieldOrEmpty(fields, last, c.LastName)};
+    RosterRead read = ReadRosterDownload(
+        course, kDownload, kDownloadRowCapacity,
+        [&](const RecordFields& header) {
+            const int last = ClassFields(header, fields, kWebCtClassFieldBound, -1);
+            const Columns found = FindColumns(fields);
+            if (found.UserID < 0) ShowNotice(course, "Unable to find UserID field using LastName");
+            if (found.LastName < 0)
+                ShowNotice(course, "Unable to find Last Name field in class.txt using LastName");
+            if (found.FirstName < 0)
+                ShowNotice(course, "Unable to find First Name field in class.txt using LastName");
+            c = WithFallbacks(found);
+            anyUserId = FieldOrEmpty(fields, last, c.UserID).size() > 1;
+            return true;
+        },
+        [&](const RecordFields& record, DownloadRow& row) {
+            const int last = ClassFields(record, fields, kWebCtClassFieldBound, c.UserID);
+            row.ID = FieldOrEmpty(fields, last, c.UserID);
+            row.FirstName = FieldOrEmpty(fields, last, c.FirstName);
+            row.LastName = FieldOrEmpty(fields, last, c.LastName);
             // No user ID (also a line too short to have one): no student, and its upload line
             // gets no grades either. A user ID of one character keeps no student in the roster
             // but is still looked up for the upload, which is made from the class file's lines.
-            if (row.ID.size() <= 1) {
-                if (IsBlank(row.ID)) unread.Add(piece);
-                continue;
-            }
+            if (row.ID.size() <= 1) return IsBlank(row.ID) ? RowOutcome::Unread : RowOutcome::Passed;
             anyUserId = true;
-            if (!limit.Room(static_cast<int>(rows.size()))) break;
-            // Rows stay in ascending last-name order by character code; among equal last names
-            // a later line comes first.
-            const auto at = std::lower_bound(
-                rows.begin(), rows.end(), row.LastName,
-                [](const DownloadRow& r, const std::string& lastName) { return r.LastName < lastName; });
-            rows.insert(at, std::move(row));
-        }
-    }
-
+            return RowOutcome::Student;
+        });
+    if (read.Status == DownloadStatus::Refused) return;
     if (!anyUserId) {
         ShowWebCtRosterNotFound(course);
         course.RosterIDCount = 0;
         return;
     }
-    unread.Show(course);
-    TakeIntoRoster(course, rows);
+    // Rows in ascending last-name order by character code; among equal last names a later line
+    // comes first.
+    std::reverse(read.Rows.begin(), read.Rows.end());
+    std::stable_sort(read.Rows.begin(), read.Rows.end(),
+                     [](const DownloadRow& a, const DownloadRow& b) { return a.LastName < b.LastName; });
+    read.Unread.Show(course);
+    TakeIntoRoster(course, read.Rows);
 }
 
 WebCtClassFile ReadWebCtClassFile(Course& course) {
     WebCtClassFile file;
-    const Download download = ReadDownload(course, kClassFile, ',');
-    if (download.Refused) {
+    Columns c;
+    int m = 0;
+    std::vector<std::string> fields;
+    bool header = true;
+    UnreadLines unread(kClassFile);
+    const auto take = [&](const RecordFields& record) {
+        const int last = ClassFields(record, fields, kWebCtUploadFieldBound, header ? -1 : c.UserID);
+        const bool wasHeader = header;
+        header = false;
+        // A line too short to reach every column the upload needs, or without a user ID, has
+        // no upload line: it would upload no grades.
+        if (last < m || (!wasHeader && IsBlank(fields[static_cast<std::size_t>(c.UserID)])))
+            return wasHeader ? RowOutcome::Passed : RowOutcome::Unread;
+        // The fields go back as split, unquoted: what could split the line or shift its
+        // columns (a comma, a double quote, CR, LF) is left out, so "Smith, Jr" keeps its
+        // column as Smith Jr.
+        std::string cut = UnquotedFieldText(fields[0], ',');
+        for (int i = 1; i <= m; ++i)
+            cut += ',' + UnquotedFieldText(fields[static_cast<std::size_t>(i)], ',');
+        file.Lines.push_back(std::move(cut));
+        return RowOutcome::Student;
+    };
+    const DownloadStatus status = ReadDownloadRecords(
+        course, kDownload, unread,
+        [&](const RecordFields& record) {
+            ClassFields(record, fields, kWebCtClassFieldBound, -1);
+            c = WithFallbacks(FindColumns(fields));
+            file.UserIDCol = c.UserID;
+            m = std::max({c.UserID, c.LastName, c.FirstName});
+            take(record);
+            return true;
+        },
+        take);
+    if (status == DownloadStatus::Refused) {
         file.Count = 0;
         return file;
     }
-    if (!download.Text) {
+    if (status == DownloadStatus::Missing) {
         ShowNotice(course,
                    "Exporting in WebCT format requires the grade book to be downloaded and placed in "
                    "the main directory with name " +
@@ -177,31 +177,6 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
         file.Count = 0;
         return file;
     }
-    const ClassFilePieces pieces = PiecesOf(*download.Text);
-    if (!pieces.AnyLine) return file;
-    const Columns c = WithFallbacks(FindColumns(pieces.Header));
-    file.UserIDCol = c.UserID;
-    const int m = std::max({c.UserID, c.LastName, c.FirstName});
-
-    std::vector<std::string> fields;
-    UnreadLines unread(kClassFile, *download.Text, download.FirstLine);
-    // A line too short to reach every column the upload needs has no upload line.
-    const auto take = [&](std::string_view piece) {
-        const int last = SplitClassLine(piece, c.HeaderFields, fields, kWebCtUploadFieldBound);
-        if (last < m) {
-            if (piece.data() != pieces.Header.data()) unread.Add(piece);
-            return;
-        }
-        // The fields go back as split, unquoted: what could split the line or shift its
-        // columns (a comma, a double quote, CR, LF) is left out, so "Smith, Jr" keeps its
-        // column as Smith Jr.
-        std::string cut = UnquotedFieldText(fields[0], ',');
-        for (int i = 1; i <= m; ++i)
-            cut += "," + UnquotedFieldText(fields[static_cast<std::size_t>(i)], ',');
-        file.Lines.push_back(std::move(cut));
-    };
-    take(pieces.Header);
-    for (std::string_view piece : pieces.Rows) take(piece);
     file.Count = static_cast<int>(file.Lines.size()) - 1;
     // Without a student line the writer says so instead.
     if (file.Count >= 1) unread.Show(course);
@@ -210,7 +185,7 @@ WebCtClassFile ReadWebCtClassFile(Course& course) {
 
 std::string GetWebCtUserId(Course& course, std::string_view line, int userIdCol) {
     std::vector<std::string> fields;
-    const int last = SplitClassLine(line, 0, fields, kWebCtUploadFieldBound);
+    const int last = SplitClassLine(line, fields, kWebCtUploadFieldBound);
     if (last < userIdCol) {
         ShowNotice(course, "Unable to convert username:" + std::string(line));
         return {};

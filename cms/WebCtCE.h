@@ -6,11 +6,9 @@
 
 namespace velmora {
 
-// Clears the roster and fills it from class.txt; with fewer than two students it reads the
-// file again line by line.
+// Clears the roster and fills it from class.txt; fewer than two students are reported as a
+// file that may be corrupt (a single student stays).
 void LoadWebCtCERoster(Course& course);
-// The line-by-line reader.
-void LoadWebCtCE6Roster(Course& course);
 // Writes UploadFile.csv.
 void ExportWebCtCE(Course& course, const UploadRequest& request);
 

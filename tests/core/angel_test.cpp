@@ -58,20 +58,30 @@ TEST(Angel, ALineWithoutAUserIdIsLeftOutAndNamed) {
     EXPECT_EQ(t.course.RosterIDCount, 1);
 }
 
-TEST(Angel, AShortLineFailsTheRead) {
-    // In the single read the import tool decides the text; the line reader has one text only.
+TEST(Angel, AShortLineIsNamedAndTheOthersRead) {
     for (const char* end : {"\n", "\r\n"}) {
         SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        const std::string e = end;
         TestCourse t;
-        t.WriteFile(kImportToolName, "tool");
-        t.WriteFile("gradebook.csv", std::string("Last Name,First Name,User ID") + end + "Smith,Ann" + end);
+        t.WriteFile("gradebook.csv", "Last Name,First Name,User ID" + e + "Smith,Ann" + e + "Lee,Bob,blee" + e);
         SelectCourseSystem(t.course, "ANGEL");
         ASSERT_EQ(t.messages.shown.size(), 1u);
-        EXPECT_EQ(t.messages.shown[0].title, "Angel Roster not found");
-        if (end[0] == '\r') EXPECT_EQ(t.messages.shown[0].text, kAngelWithoutTool);
-        else EXPECT_EQ(t.messages.shown[0].text, Angel().notFoundWithTool);
-        EXPECT_EQ(t.course.RosterIDCount, 0);
+        ExpectUnreadLinesBox(t.messages.shown[0], "gradebook.csv", {"Line 2: Smith,Ann"});
+        EXPECT_EQ(t.course.RosterIDCount, 1);
+        EXPECT_EQ(GetRosterStudent(t.course, "blee").LastName, "Lee");
     }
+}
+
+TEST(Angel, ADownloadWithoutAStudentIsAskedForAgain) {
+    // Only a missing download lets the import tool decide the text.
+    TestCourse t;
+    t.WriteFile(kImportToolName, "tool");
+    t.WriteFile("gradebook.csv", "Last Name,First Name,User ID\r\nSmith,Ann\r\n");
+    SelectCourseSystem(t.course, "ANGEL");
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    EXPECT_EQ(t.messages.shown[0].title, "Angel Roster not found");
+    EXPECT_EQ(t.messages.shown[0].text, kAngelWithoutTool);
+    EXPECT_EQ(t.course.RosterIDCount, 0);
 }
 
 }  // namespace

@@ -148,14 +148,16 @@ std::vector<Variant> Variants(const System& s) {
     const std::string plain = DataFile(s.folder, s.exportAll);
     std::vector<Row> separator = s.table;
     separator[1] = s.asmithWithSeparator;
-    // Double quotes and line breaks inside quoted fields: the reader drops the quotes, the
-    // upload the line breaks, so the upload reads as the plain one.
+    // Double quotes and line breaks inside quoted fields: the reader drops the quotes and reads
+    // a line break in a name as a space (in a user ID it is dropped, so blee keeps her grades;
+    // the combined layout's name text, which holds the user name, keeps the space).
     std::vector<Row> broken = s.table;
     for (std::string& field : broken[1]) field = Replaced(Replaced(field, "Smith", "Sm\"i\r\nth"), "Ann", "A\"n\nn");
     for (std::string& field : broken[3]) field = Replaced(field, "blee", "bl\r\ne\"e");
     return {{"plain", s.table, plain},
             {"separator in a quoted name", separator, WithFirstStudentLine(plain, s.asmithUploadLine)},
-            {"quotes and line breaks in quoted fields", broken, plain}};
+            {"quotes and line breaks in quoted fields", broken,
+             Replaced(Replaced(Replaced(plain, "Smith", "Smi th"), "Ann", "An n"), "(blee)", "(bl ee)")}};
 }
 
 TEST(QuotedDownloads, EverySystemKeepsTheGradesWhateverTheQuoting) {
@@ -318,7 +320,7 @@ TEST(QuotedDownloads, EveryLineOfADamagedDownloadIsAStudentOrNamed) {
 TEST(QuotedDownloads, TheBoxNamesTheLinesLeftOutByTheirNumbersInTheFile) {
     // Ten lines are listed, a long one shortened, a line break inside a quoted field shown as a
     // space; the line numbers count the blank line before the header that the read drops and
-    // the line the quoted field takes.
+    // the line the quoted field takes (its second line, alone, would not be a row of four).
     const std::string long10 = "Abcdefghij";
     for (const char* end : {"\n", "\r\n"}) {
         SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
@@ -326,7 +328,7 @@ TEST(QuotedDownloads, TheBoxNamesTheLinesLeftOutByTheirNumbersInTheFile) {
         std::string download = "\xEF\xBB\xBF" + e + "Last Name,First Name,User ID,Total" + e +
                                "Smith,Ann,asmith,5" + e + "Dee,Jo,,1" + e + long10 + long10 +
                                long10 + long10 + long10 + long10 + long10 + long10 + ",Jo,,1" + e +
-                               "\"Lee\nBo\",Bob,,0" + e;
+                               "\"Lee\nBo, Jr\",Bob,,0" + e;
         for (int line = 8; line <= 16; ++line)
             download += "Row" + std::to_string(line) + ",X,,0" + e;
         download += "Jones,Cy,cjones,4" + e;
@@ -339,7 +341,7 @@ TEST(QuotedDownloads, TheBoxNamesTheLinesLeftOutByTheirNumbersInTheFile) {
                   "so no grades are uploaded for them:\r\n"
                   "Line 4: Dee,Jo,,1\r\n"
                   "Line 5: AbcdefghijAbcdefghijAbcdefghijAbcdefghijAbcdefghijAbcdefg...\r\n"
-                  "Line 6: \"Lee Bo\",Bob,,0\r\n"
+                  "Line 6: \"Lee Bo, Jr\",Bob,,0\r\n"
                   "Line 8: Row8,X,,0\r\nLine 9: Row9,X,,0\r\nLine 10: Row10,X,,0\r\n"
                   "Line 11: Row11,X,,0\r\nLine 12: Row12,X,,0\r\nLine 13: Row13,X,,0\r\n"
                   "Line 14: Row14,X,,0\r\nand 2 more.");

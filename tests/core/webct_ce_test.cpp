@@ -82,28 +82,14 @@ TEST(WebCtCE, AnEmptyClassFileExportsNothing) {
     EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "UploadFile.csv"));
 }
 
-TEST(WebCtCE, ALineWithTooFewFieldsFailsTheRead) {
+TEST(WebCtCE, ShortLinesAndLinesWithoutAUserIdAreNamed) {
     TestCourse t;
-    t.WriteFile("class.txt", "Last Name,First Name,User ID\nSmith,Ann\nJones,Cy,cjones\n");
+    t.WriteFile("class.txt", "Last Name,First Name,User ID\nSmith,Ann\nJones,Cy,cjones\nDee,Jo, \nLee,Bob,blee\n");
     SelectCourseSystem(t.course, "WEB CT CE 4.1");
     ASSERT_EQ(t.messages.shown.size(), 1u);
-    EXPECT_EQ(t.messages.shown[0].title, "File Not Found");
-    EXPECT_EQ(t.course.RosterCount, 0);
-    EXPECT_EQ(t.course.RosterIDCount, 0);
-
-    // Nor does the line reader, with its own box.
-    TestCourse u;
-    u.WriteFile("class.txt",
-                "Last Name,First Name,User ID\r\nSmith,Ann,asmith\r\nJones\r\nLee,Bob,blee\r\n");
-    SelectCourseSystem(u.course, "WEB CT CE 4.1");
-    ASSERT_EQ(u.messages.shown.size(), 1u);
-    EXPECT_EQ(u.messages.shown[0].title,
-              "Blackboard (WebCT) Campus Edition {Ver 6,6.1.1,6.1.2} Roster Not Found");
-    EXPECT_EQ(u.messages.shown[0].text,
-              "Exporting in Blackboard (WebCT) Campus Edition {Ver 6,6.1.1,6.1.2} format requires the grade "
-              "book to be  downloaded and placed in the main directory with name class.txt.\r\n" + kManualLine);
-    EXPECT_EQ(u.messages.shown[0].icon, MsgIcon::Information);
-    EXPECT_EQ(u.course.RosterCount, 0);
+    ExpectUnreadLinesBox(t.messages.shown[0], "class.txt", {"Line 2: Smith,Ann", "Line 4: Dee,Jo,"});
+    EXPECT_EQ(t.course.RosterCount, 2);
+    EXPECT_EQ(t.course.RosterIDCount, 2);
 }
 
 }  // namespace

@@ -89,20 +89,19 @@ TEST(WebCt, TheUploadFindsTheColumnsAgainInTheHeader) {
               "A1,Smith,Ann,asmith, 7 , 3 , 4  \r\n");
 }
 
-TEST(WebCt, AnEmptyUserIdGivesALineWithoutScoresAQuotedCommaKeepsItsColumn) {
+TEST(WebCt, AnEmptyUserIdIsNamedNotUploadedAQuotedCommaKeepsItsColumn) {
     TestCourse t;
     t.WriteFile("class.txt",
                 "Last Name,First Name,User ID,Grade\r\nSmith,Ann,,5\r\n\"Smith, Jr\",Ann,asmith,5\r\n");
     SetSmallGradebook(t.course);
     ExportWebCt(t.course, UploadRequest{true, nullptr});
-    // The empty trailing field is lost when the cut line is split again; the quoted name is
-    // written without its comma, so the user ID stays in its column and finds its grades.
+    // The quoted name is written without its comma, so the user ID stays in its column and
+    // finds its grades; the line without a user ID uploads nothing and is named.
     EXPECT_EQ(t.ReadFile("UploadFile.csv"),
               "Last Name,First Name,User ID,Total,09/02/2008,Quiz 1 \r\n"
-              "Smith,Ann,,  ,   \r\n"
               "Smith Jr,Ann,asmith, 7 , 3 , 4  \r\n");
     ASSERT_EQ(t.messages.shown.size(), 2u);
-    EXPECT_EQ(t.messages.shown[0].text, "Unable to convert username:Smith,Ann,");
+    ExpectUnreadLinesBox(t.messages.shown[0], "class.txt", {"Line 2: Smith,Ann,,5"});
     EXPECT_EQ(t.messages.shown[1].text, "Wrote upload file: UploadFile.csv");
 }
 
