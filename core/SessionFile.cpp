@@ -326,7 +326,8 @@ std::string RemoteField(std::string_view remote) {
 // holds a separator or quote (left out of the field) or spaces or zeros would be left at its
 // start once those are out. Its field gives it back as it is.
 std::string KeptRemote(std::string_view remote) {
-    return CleanUntilKept(remote, [](const std::string& now) { return std::string(VoteRemoteID(RemoteField(now))); });
+    return CleanUntilKept(
+        remote, [](const std::string& now) { return std::string(VoteRemoteID(RemoteField(now))); });
 }
 
 std::string_view LetterOf(int16_t code) {
@@ -660,9 +661,10 @@ void TakeAnonymousFromLastWritten(LoadedSession& s, std::vector<char>& recount) 
         QuestionRec& question = s.Questions[static_cast<size_t>(q)];
         if (!IsGradedQuestion(question)) continue;
         const bool next =
-            last >= 1 && (question.Anonymous ||
-                          s.VoteRecs[static_cast<size_t>(last)].Answers[static_cast<size_t>(q)].Response ==
-                              kAnonymous);
+            last >= 1 &&
+            (question.Anonymous ||
+             s.VoteRecs[static_cast<size_t>(last)].Answers[static_cast<size_t>(q)].Response ==
+                 kAnonymous);
         if (question.Anonymous && !next) {
             ClearLetterPoints(question);
             question.Anonymous = false;
@@ -724,7 +726,8 @@ void PrepareSessionForWriting(LoadedSession& s, const RemoteOption& option) {
 
     ApplyRemoteOption(s, option);
     std::vector<char> recount(static_cast<size_t>(qc) + 1, 0);
-    if (option.deletion == nullptr && option.votes != RemoteVotes::Deleted) TakeAnonymousFromLastWritten(s, recount);
+    if (option.deletion == nullptr && option.votes != RemoteVotes::Deleted)
+        TakeAnonymousFromLastWritten(s, recount);
 
     // Anonymous questions keep the counts they were read with; the others get the counts of the
     // records written, taken in the same pass as their raw points.
@@ -752,7 +755,8 @@ void PrepareSessionForWriting(LoadedSession& s, const RemoteOption& option) {
     }
     for (int q = 1; q <= qc; ++q) {
         QuestionRec& question = s.Questions[static_cast<size_t>(q)];
-        if (!question.Anonymous || recount[static_cast<size_t>(q)]) SetLetterCounts(question, q, counts);
+        if (!question.Anonymous || recount[static_cast<size_t>(q)])
+            SetLetterCounts(question, q, counts);
     }
 }
 
@@ -849,10 +853,9 @@ void AppendSessionFileText(TextBuffer& out, const LoadedSession& s, const Remote
             // to the registrations, as the reader would leave it (a student taken away on
             // purpose, an empty one, stays two double quotes).
             const std::string student = Trim(QuotableName(rec.StudentID));
-            const bool fromRegistrations =
-                IsSameText(owners.StudentOf(remote), student) ||
-                (!student.empty() && student[0] == '#') ||
-                (student.empty() && !rec.StudentID.empty());
+            const bool fromRegistrations = IsSameText(owners.StudentOf(remote), student) ||
+                                           (!student.empty() && student[0] == '#') ||
+                                           (student.empty() && !rec.StudentID.empty());
             if (fromRegistrations) {
                 out += ' ';
             } else {
@@ -908,7 +911,8 @@ std::string UnreadableSessionMessage(const std::filesystem::path& path) {
            "left as it is.";
 }
 
-void RenewSessionFingerprint(Course& course, int k, const std::optional<ContentFingerprint>& readFrom,
+void RenewSessionFingerprint(Course& course, int k,
+                             const std::optional<ContentFingerprint>& readFrom,
                              const ContentFingerprint& written) {
     if (k < 1 || k > std::min(course.SessionCount, kMaxSessions)) return;
     std::optional<ContentFingerprint>& column = course.SessionFingerprints[static_cast<size_t>(k)];

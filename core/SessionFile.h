@@ -60,7 +60,8 @@ bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::str
 // readFrom, now stands for the bytes written. A column read from other bytes than those the
 // write was made from (the file changed in between) keeps its fingerprint, so the change is
 // still seen. SaveSessionFile does this for the session whose file it writes.
-void RenewSessionFingerprint(Course& course, int k, const std::optional<ContentFingerprint>& readFrom,
+void RenewSessionFingerprint(Course& course, int k,
+                             const std::optional<ContentFingerprint>& readFrom,
                              const ContentFingerprint& written);
 // The session (1..SessionCount) whose file path is, 0 for none.
 int SessionOfFile(const Course& course, const std::filesystem::path& path);

@@ -193,7 +193,8 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
             else
                 ReadSessionAnswers(worker.Session, text, owners);
             ComputeSessionScores(worker.Session, rule);
-            done.figures = SessionFigures::Of(worker.Session, done.Status, loaded[static_cast<std::size_t>(s)]);
+            done.figures = SessionFigures::Of(worker.Session, done.Status,
+                                              loaded[static_cast<std::size_t>(s)]);
             board.Post(s, done.figures);
             // A file that no longer reads as the session the gradebook holds keeps its old pages.
             if (done.figures.Read()) {
@@ -222,7 +223,8 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
 std::string UnreadReason(const SessionFigures& figures) {
     switch (figures.Status) {
         case ReadStatus::Ok:
-            if (figures.QuestionCount > 0 && figures.Changed) return "the file changed since the course was loaded";
+            if (figures.QuestionCount > 0 && figures.Changed)
+                return "the file changed since the course was loaded";
             return "it no longer holds a session";
         case ReadStatus::Missing:
             return "the file is missing";

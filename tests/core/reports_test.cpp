@@ -333,13 +333,15 @@ const char* const kSessionTwoWithAQuestionAdded =
     "Response E,    ,   , 0 , 0 ,, , , , 0 , 0 ,, , , ,\r\n"
     "#1A2B3C, , 3.25 ,B ,  2  ,  10  ,  1  , B ,  10  , A ,  2  ,  10  ,  1  , A ,  10  , \r\n"
     "#7A8B9C, , 2.25 ,A ,  0  ,  10  ,  1  , A ,  10  , A ,  2  ,  10  ,  1  , A ,  10  , ";
+const char* const kChanged = "the file changed since the course was loaded";
 const char* const kVoteLineAppended = "\r\n#4D5E6F, , 2.25 ,B ,  2  ,  10  ,  1  , B ,  10  , ";
 
 // The first n lines of a file (the lines kept without the line end after the last).
 void KeepLines(const fs::path& file, std::size_t n) {
     const std::string bytes = test::ReadBytes(file);
     std::size_t end = 0;
-    for (std::size_t i = 0; i < n && end != std::string::npos; ++i) end = bytes.find("\r\n", end + (i ? 2 : 0));
+    for (std::size_t i = 0; i < n && end != std::string::npos; ++i)
+        end = bytes.find("\r\n", end + (i ? 2 : 0));
     test::WriteBytes(file, bytes.substr(0, end));
 }
 
@@ -365,14 +367,15 @@ TEST(ReportPages, ASessionThatCannotBeReadAsLoadedKeepsItsPagesAndTheTermPages) 
          "it is larger than 64 MB", false, true},
         {"no longer a session", [](const fs::path& f) { test::WriteBytes(f, "Scoring\r\n"); },
          "it no longer holds a session", false, false},
-        {"a question added", [](const fs::path& f) { test::WriteBytes(f, kSessionTwoWithAQuestionAdded); },
-         "the file changed since the course was loaded", false, false},
-        {"votes appended", [](const fs::path& f) { test::WriteBytes(f, test::ReadBytes(f) + kVoteLineAppended); },
-         "the file changed since the course was loaded", false, false},
-        {"cut to its header", [](const fs::path& f) { KeepLines(f, 10); },
-         "the file changed since the course was loaded", false, false},
+        {"a question added",
+         [](const fs::path& f) { test::WriteBytes(f, kSessionTwoWithAQuestionAdded); }, kChanged,
+         false, false},
+        {"votes appended",
+         [](const fs::path& f) { test::WriteBytes(f, test::ReadBytes(f) + kVoteLineAppended); },
+         kChanged, false, false},
+        {"cut to its header", [](const fs::path& f) { KeepLines(f, 10); }, kChanged, false, false},
         {"cut to half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); },
-         "the file changed since the course was loaded", false, false},
+         kChanged, false, false},
     };
     bool skipped = false;
     for (const Case& k : cases) {
@@ -474,10 +477,9 @@ TEST_F(SmallCourse, OwnRewritesGetNewPagesAndEveryChangedSessionIsNamed) {
     WriteAllReports(t.course);
 
     ASSERT_EQ(t.messages.shown.size(), 1u);
-    EXPECT_TRUE(Contains(t.messages.shown[0].text,
-                         "Session 1 (Tides), " + one.string() + ": the file changed since the course was loaded.\r\n"
-                         "Session 3 (09/05/2024-2), " + three.string() +
-                             ": the file changed since the course was loaded.\r\n"))
+    EXPECT_TRUE(Contains(t.messages.shown[0].text, "Session 1 (Tides), " + one.string() + ": " +
+                                                       kChanged + ".\r\nSession 3 (09/05/2024-2), " +
+                                                       three.string() + ": " + kChanged + ".\r\n"))
         << t.messages.shown[0].text;
     for (const char* page : {"Reports/SessionSummary_1.html", "Reports/SessionSummary_3.html",
                              "Term_Session Summary and Review.html", "Reports/StudentTermReport.html"})

@@ -340,7 +340,8 @@ TEST(SessionFile, ARewrittenRemoteReadsBackAsTheSameRemote) {
             ComputeSessionScores(c);
             return SessionFileText(c, "", "", false);
         };
-        const std::string once = rewrite(SessionText(kLine1, {"Q1"}, {std::string(k.field) + ", , 2 ," + Group("A")}));
+        const std::string once =
+            rewrite(SessionText(kLine1, {"Q1"}, {std::string(k.field) + ", , 2 ," + Group("A")}));
         EXPECT_EQ(Lines(once).back().rfind(k.written, 0), 0u) << Lines(once).back();
         EXPECT_EQ(rewrite(once), once);
         EXPECT_EQ(c.Session.VoteRecs[1].StudentID, k.row);
