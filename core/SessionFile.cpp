@@ -919,6 +919,9 @@ void RenewSessionFingerprint(Course& course, int k,
     if (column && readFrom == column) column = written;
 }
 
+namespace {
+
+// The session (1..SessionCount) whose file path is, 0 for none.
 int SessionOfFile(const Course& course, const std::filesystem::path& path) {
     const std::filesystem::path folder = course.CourseFile("SessionData");
     const std::filesystem::path file = path.lexically_normal();
@@ -929,6 +932,8 @@ int SessionOfFile(const Course& course, const std::filesystem::path& path) {
     }
     return 0;
 }
+
+}  // namespace
 
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes) {

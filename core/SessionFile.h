@@ -63,8 +63,6 @@ bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::str
 void RenewSessionFingerprint(Course& course, int k,
                              const std::optional<ContentFingerprint>& readFrom,
                              const ContentFingerprint& written);
-// The session (1..SessionCount) whose file path is, 0 for none.
-int SessionOfFile(const Course& course, const std::filesystem::path& path);
 // The file content SaveSessionFile writes (the tables prepared for writing on the way).
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes);
