@@ -105,6 +105,8 @@ struct LoadedSession {
     // Set by the reader when the file held more questions or vote lines than the tables take;
     // such a session is never written back.
     bool CutShort = false;
+    // The bytes the tables were read from; none when no file was read.
+    std::optional<ContentFingerprint> Fingerprint;
 };
 
 // A roster student without a remote, as the review of unregistered remotes lists it.
@@ -165,6 +167,11 @@ struct Course {
     std::array<std::string, kMaxSessions + 1> SessionFiles{};
     std::array<std::string, kMaxSessions + 1> SessionNames{};
     std::array<int16_t, kMaxSessions + 1> SessionExportFlags{};
+    // The bytes each session's column was read from: as loading found the file, or as the
+    // program's own rewrite of it left it. Whatever reads a session later to stand beside the
+    // gradebook (the report run) uses it only while its file still holds these bytes. None for a
+    // column not read from a file.
+    std::array<std::optional<ContentFingerprint>, kMaxSessions + 1> SessionFingerprints{};
     int SessionCount = 0;
     std::vector<MultipleRazarazRec> MultipleRazarazList =
         std::vector<MultipleRazarazRec>(kMaxMultipleRemoteEntries + 1);

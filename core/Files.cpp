@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <clocale>
@@ -669,6 +670,69 @@ std::string FolderName(const fs::path& folder) {
     fs::path p = folder;
     if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
     return p.filename().string();
+}
+
+namespace {
+
+// The digest reads the bytes eight at a time in four independent lanes, so that it runs at
+// about the speed memory delivers them; a file is digested as it is read, once per load.
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
+constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
+constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ULL;
+
+std::uint64_t Word64(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+std::uint64_t MixWord(std::uint64_t lane, std::uint64_t word) {
+    lane += word * kPrime2;
+    return std::rotl(lane, 31) * kPrime1;
+}
+
+std::uint64_t FoldLane(std::uint64_t digest, std::uint64_t lane) {
+    digest ^= MixWord(0, lane);
+    return digest * kPrime1 + kPrime4;
+}
+
+}  // namespace
+
+ContentFingerprint FingerprintOf(std::string_view bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    std::uint64_t digest = kPrime5;
+    if (bytes.size() >= 32) {
+        std::uint64_t a = kPrime1 + kPrime2;
+        std::uint64_t b = kPrime2;
+        std::uint64_t c = 0;
+        std::uint64_t d = 0 - kPrime1;
+        for (; end - p >= 32; p += 32) {
+            a = MixWord(a, Word64(p));
+            b = MixWord(b, Word64(p + 8));
+            c = MixWord(c, Word64(p + 16));
+            d = MixWord(d, Word64(p + 24));
+        }
+        digest = std::rotl(a, 1) + std::rotl(b, 7) + std::rotl(c, 12) + std::rotl(d, 18);
+        for (const std::uint64_t lane : {a, b, c, d}) digest = FoldLane(digest, lane);
+    }
+    digest += static_cast<std::uint64_t>(bytes.size());
+    for (; end - p >= 8; p += 8) {
+        digest ^= MixWord(0, Word64(p));
+        digest = std::rotl(digest, 27) * kPrime1 + kPrime4;
+    }
+    for (; p < end; ++p) {
+        digest ^= static_cast<std::uint64_t>(static_cast<unsigned char>(*p)) * kPrime5;
+        digest = std::rotl(digest, 11) * kPrime1;
+    }
+    digest ^= digest >> 33;
+    digest *= kPrime2;
+    digest ^= digest >> 29;
+    digest *= kPrime3;
+    digest ^= digest >> 32;
+    return {digest};
 }
 
 }  // namespace velmora

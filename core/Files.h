@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -60,6 +61,15 @@ ReadStatus ReadFileInto(const fs::path& root, const fs::path& path, unsigned lon
 // The bytes alone; nullopt for every failure.
 std::optional<std::string> ReadFileBytes(const fs::path& root, const fs::path& path,
                                          unsigned long long maxBytes);
+// What a file's bytes were when they were read, to tell later whether the file still holds the
+// same bytes: a 64-bit digest of every byte (not the time or size, which a copy or an edit of
+// the same length would keep). It catches accidental change, not a forgery.
+struct ContentFingerprint {
+    std::uint64_t Digest = 0;
+    bool operator==(const ContentFingerprint&) const = default;
+};
+ContentFingerprint FingerprintOf(std::string_view bytes);
+
 // The one text that reports a file refused as too large.
 std::string TooLargeMessage(const fs::path& path, unsigned long long maxBytes);
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -374,6 +375,7 @@ struct LoadedSessionFile {
     bool HasSession = false;
     std::string Name;
     std::vector<SessionVote> Votes;
+    std::optional<ContentFingerprint> Fingerprint;  // of the bytes read
     // The last file's tables, which stay loaded afterwards as a loop over the files leaves them.
     std::unique_ptr<LoadedSession> Tables;
 };
@@ -398,6 +400,9 @@ struct RewrittenSession {
     ReadStatus Status = ReadStatus::Missing;
     enum class Outcome { Written, NotRead, CutShort, WriteFailed } Result = Outcome::Written;
     WriteStatus Write = WriteStatus::Ok;
+    // The bytes the session was read from and, once written, the bytes written.
+    std::optional<ContentFingerprint> ReadFrom;
+    std::optional<ContentFingerprint> Written;
     std::unique_ptr<LoadedSession> Tables;  // the last session, as for loading
 };
 
@@ -455,6 +460,7 @@ void LoadSessionData(Course& course) {
 
     course.StudentCount = 0;
     course.SessionCount = 0;
+    course.SessionFingerprints.fill(std::nullopt);
     if (course.Progress) course.Progress->Show();
     ShowProgress(course, "Loading Session Data");
 
@@ -498,6 +504,7 @@ void LoadSessionData(Course& course) {
             }
         }
         worker.VotesSeen = std::max(worker.VotesSeen, file.Votes.size());
+        file.Fingerprint = session.Fingerprint;
         if (session.QuestionCount > 0) {
             file.HasSession = true;
             file.Name = session.Questions.empty() ? std::string() : session.Questions[0].Name;
@@ -520,6 +527,7 @@ void LoadSessionData(Course& course) {
             const int k = ++course.SessionCount;
             course.SessionFiles[k] = name;
             course.SessionNames[k] = file.Name;
+            course.SessionFingerprints[k] = file.Fingerprint;
             MergeVotes(course, k, file.Votes, state);
         }
         lists->Give(std::move(file.Votes));
@@ -574,6 +582,8 @@ void ClearGradebook(Course& course) {
 void MergeSessionIntoGradebook(Course& course, int k) {
     MergeState state = StateFor(course);
     MergeSession(course, k, state);
+    // The column now holds the session as read from these bytes.
+    if (k >= 1 && k <= kMaxSessions) course.SessionFingerprints[k] = course.Session.Fingerprint;
 }
 
 void AddUnregisteredStudents(Course& course, int /*n*/) {
@@ -694,6 +704,7 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
             SharedTables::Lease lease(*tables);
             LoadedSession& session = *lease.tables;
             done.Status = ReadAndScore(root, path, session, worker.Buffer, owners, rule);
+            done.ReadFrom = session.Fingerprint;
             if (session.QuestionCount <= 0) {
                 // The file could not be read again: writing the empty tables would wipe it.
                 done.Result = RewrittenSession::Outcome::NotRead;
@@ -711,7 +722,10 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
         }
         if (write) {
             done.Write = WriteFileSafely(root, path, worker.Buffer);
-            if (done.Write != WriteStatus::Ok) done.Result = RewrittenSession::Outcome::WriteFailed;
+            if (done.Write != WriteStatus::Ok)
+                done.Result = RewrittenSession::Outcome::WriteFailed;
+            else
+                done.Written = FingerprintOf(worker.Buffer);
         }
         return done;
     };
@@ -721,6 +735,7 @@ bool RewriteEverySession(Course& course, const SessionRewrite& rewrite) {
                                  std::to_string(count + 1) + rewrite.ProgressSuffix);
         DrawBar(course, i, count);
         if (done.Tables) course.Session = std::move(*done.Tables);
+        if (done.Written) RenewSessionFingerprint(course, i, done.ReadFrom, *done.Written);
         if (done.Result != RewrittenSession::Outcome::Written)
             failures.emplace_back(static_cast<std::size_t>(index), std::move(done));
     };

@@ -109,6 +109,7 @@ void ClearLoadedSession(LoadedSession& s) {
     s.MinReply = 1;
     s.MinCorrect = 1;
     s.CutShort = false;
+    s.Fingerprint.reset();
 }
 
 // Line 1: the scoring settings and the session name. False when a 16-bit item is out of range.
@@ -252,28 +253,81 @@ int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields
     return groups;
 }
 
-// Session and question names go between double quotes on one line: characters that would
-// end the quoting or the line are left out.
-template <class Text>
-void AppendQuotable(Text& out, std::string_view name) {
-    for (char c : name) {
-        if (c != '"' && c != '\r' && c != '\n') out += c;
-    }
-}
-
-std::string QuotableName(std::string_view name) {
+// The text without any of the characters drop.
+std::string Without(std::string_view text, std::string_view drop) {
     std::string out;
-    out.reserve(name.size());
-    AppendQuotable(out, name);
+    out.reserve(text.size());
+    for (char c : text) {
+        if (drop.find(c) == std::string_view::npos) out += c;
+    }
     return out;
 }
 
+// Session and question names go between double quotes on one line: characters that would
+// end the quoting or the line are left out.
+std::string QuotableName(std::string_view name) { return Without(name, "\"\r\n"); }
+
 // A value written without quotes: no separator, quote or line break may split its line.
-template <class Text>
-void AppendUnquoted(Text& out, std::string_view value) {
-    for (char c : value) {
-        if (c != ',' && c != '"' && c != '\r' && c != '\n') out += c;
+std::string UnquotedText(std::string_view value) { return Without(value, ",\"\r\n"); }
+
+// What the writer puts into a file is what the reader gives back from it, so that writing a
+// written session again gives the same bytes. The reader trims names and takes the exclusion
+// mark off them, trims the remote and takes its leading "#" and then its leading "0" characters
+// off, and trims the student; the writer therefore cleans a text until it is one the reader
+// keeps as it is (usually at once: a name is cleaned a second time only when taking a mark or a
+// quote out of it left a mark or spaces at its ends).
+template <class Clean>
+std::string CleanUntilKept(std::string_view text, Clean clean) {
+    std::string now(text);
+    for (;;) {
+        std::string next = clean(now);
+        if (next == now) return next;
+        now = std::move(next);
     }
+}
+
+// The session name as line 1 holds it between double quotes.
+std::string WrittenSessionName(std::string_view name) {
+    return CleanUntilKept(name, [](const std::string& now) {
+        std::string next = Trim(QuotableName(now));
+        return ContainsNoCase(next, "|Y") ? RemoveAllNoCase(next, "|Y") : next;
+    });
+}
+
+// A question's name as the file gets it: upper-cased, without the exclusion mark (written apart,
+// after the name), the scoring window's "Deleted :- '...'" decoration and apostrophes.
+std::string WrittenQuestionName(std::string_view name) {
+    return CleanUntilKept(name, [](const std::string& now) {
+        std::string next = UpperCase(Trim(now));
+        next = RemoveAllNoCase(next, "|Y");
+        next = RemoveAllNoCase(next, "DELETED :- '");
+        next = RemoveChar(next, '\'');
+        return Trim(QuotableName(next));
+    });
+}
+
+// A start or stop time: its first 15 characters, unquoted; the reader drops its leading spaces.
+std::string WrittenTime(std::string_view time) {
+    return TrimLeadingSpaces(UnquotedText(time.substr(0, 15)));
+}
+
+// The field a vote line's remote goes in. A remote is written after a "#"; one that begins with
+// "#" itself (read from the polling program's "#0#26DF8" as "#26DF8") after "#0", since the
+// reader takes every leading "#" off before the leading "0" and the remote would otherwise
+// change at each rewrite.
+std::string RemoteField(std::string_view remote) {
+    const std::string text = Trim(UnquotedText(remote));
+    std::string field = "#" + text;
+    if (VoteRemoteID(field) != text) field.insert(1, 1, '0');
+    return field;
+}
+
+// The remote the reader gives back from the field of a remote: the remote itself, unless it
+// holds a separator or quote (left out of the field) or spaces or zeros would be left at its
+// start once those are out. Its field gives it back as it is.
+std::string KeptRemote(std::string_view remote) {
+    return CleanUntilKept(
+        remote, [](const std::string& now) { return std::string(VoteRemoteID(RemoteField(now))); });
 }
 
 std::string_view LetterOf(int16_t code) {
@@ -419,6 +473,7 @@ void ReadVoteLines(LoadedSession& s, LineReader& lines, LineFields& f, Read read
 void ReadSessionFields(LoadedSession& s, std::string_view text, const RemoteOwners& owners,
                        AnswerFields kept) {
     ClearLoadedSession(s);
+    s.Fingerprint = FingerprintOf(text);
     LineReader lines(text);
     LineFields f;
     if (ReadSessionHeader(s, lines, f)) {
@@ -442,6 +497,7 @@ void ReadSessionAnswers(LoadedSession& s, std::string_view text, const RemoteOwn
 void ReadSessionTotals(LoadedSession& s, std::string_view text, const RemoteOwners& owners,
                        int16_t participationRule, const VoteTotalSink& onVote) {
     ClearLoadedSession(s);
+    s.Fingerprint = FingerprintOf(text);
     LineReader lines(text);
     LineFields f;
     const bool votes = ReadSessionHeader(s, lines, f);
@@ -591,6 +647,34 @@ void ReplayDeletionRewrites(LoadedSession& s, const VoteDeletion& deletion) {
         s.Questions[static_cast<size_t>(q)].Anonymous = anonymous[static_cast<size_t>(q)] != 0;
 }
 
+// The next reading of the file scores only the records written, and the last of them decides
+// which graded questions are anonymous. When records that are not written (no remote) come
+// after it, a graded question is written as that reading will take it: anonymous, with the
+// counts of the records written, when that record answered it "X"; with no points and the
+// counts of no record when no record is written. recount marks the questions that get the
+// counts of the records written although they are anonymous.
+void TakeAnonymousFromLastWritten(LoadedSession& s, std::vector<char>& recount) {
+    int last = s.VoteRecCount;
+    while (last >= 1 && !IsWrittenRecord(s.VoteRecs[static_cast<size_t>(last)])) --last;
+    if (last == s.VoteRecCount) return;
+    for (int q = 1; q <= s.QuestionCount; ++q) {
+        QuestionRec& question = s.Questions[static_cast<size_t>(q)];
+        if (!IsGradedQuestion(question)) continue;
+        const bool next =
+            last >= 1 &&
+            (question.Anonymous ||
+             s.VoteRecs[static_cast<size_t>(last)].Answers[static_cast<size_t>(q)].Response ==
+                 kAnonymous);
+        if (question.Anonymous && !next) {
+            ClearLetterPoints(question);
+            question.Anonymous = false;
+        } else if (!question.Anonymous && next) {
+            question.Anonymous = true;
+            recount[static_cast<size_t>(q)] = 1;
+        }
+    }
+}
+
 // Marks the records the option drops ("Delete") or detaches (no student).
 void ApplyRemoteOption(LoadedSession& s, const RemoteOption& option) {
     if (option.deletion == nullptr && option.votes == RemoteVotes::Kept) return;
@@ -637,14 +721,13 @@ void PrepareSessionForWriting(LoadedSession& s, const RemoteOption& option) {
     s.MinCorrect = 0;
     for (int q = 1; q <= qc; ++q) {
         QuestionRec& question = s.Questions[static_cast<size_t>(q)];
-        std::string name = UpperCase(Trim(question.Name));
-        name = RemoveAllNoCase(name, "|Y");
-        name = RemoveAllNoCase(name, "DELETED :- '");
-        name = RemoveChar(name, '\'');
-        question.Name = QuotableName(name);
+        question.Name = WrittenQuestionName(question.Name);
     }
 
     ApplyRemoteOption(s, option);
+    std::vector<char> recount(static_cast<size_t>(qc) + 1, 0);
+    if (option.deletion == nullptr && option.votes != RemoteVotes::Deleted)
+        TakeAnonymousFromLastWritten(s, recount);
 
     // Anonymous questions keep the counts they were read with; the others get the counts of the
     // records written, taken in the same pass as their raw points.
@@ -672,7 +755,8 @@ void PrepareSessionForWriting(LoadedSession& s, const RemoteOption& option) {
     }
     for (int q = 1; q <= qc; ++q) {
         QuestionRec& question = s.Questions[static_cast<size_t>(q)];
-        if (!question.Anonymous) SetLetterCounts(question, q, counts);
+        if (!question.Anonymous || recount[static_cast<size_t>(q)])
+            SetLetterCounts(question, q, counts);
     }
 }
 
@@ -691,7 +775,7 @@ void AppendSessionFileText(TextBuffer& out, const LoadedSession& s, const Remote
     out += ", Min Correct = ";
     AppendNumber(out, s.MinCorrect, true);
     out += ",\"";
-    AppendQuotable(out, s.Questions[0].Name);
+    out += WrittenSessionName(s.Questions[0].Name);
     out += '"';
 
     out += "\r\nQuestion, ,";
@@ -706,14 +790,14 @@ void AppendSessionFileText(TextBuffer& out, const LoadedSession& s, const Remote
     out += "\r\nStart Time, , ";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        AppendUnquoted(out, std::string_view(question(q).StartTime).substr(0, 15));
+        out += WrittenTime(question(q).StartTime);
         out += ',';
         out += kGroupFillers;
     }
     out += "\r\nStop Time, ,";
     for (int q = 1; q <= qc; ++q) {
         out += " ,";
-        AppendUnquoted(out, std::string_view(question(q).StopTime).substr(0, 15));
+        out += WrittenTime(question(q).StopTime);
         out += ',';
         out += kGroupFillers;
     }
@@ -750,26 +834,33 @@ void AppendSessionFileText(TextBuffer& out, const LoadedSession& s, const Remote
         const VoteRec& rec = s.VoteRecs[static_cast<size_t>(r)];
         if (!IsWrittenRecord(rec)) continue;
 
-        out += "\r\n#";
+        out += "\r\n";
+        const std::string remote = KeptRemote(rec.RemoteID);
         id.clear();
-        for (char c : rec.RemoteID) {
+        for (char c : remote) {
             if (c != '#') id += c;
         }
         const std::string_view trimmedId = TrimView(id);
         if (trimmedId.size() == 12) {
-            AppendUnquoted(out, trimmedId);
+            // A 12-character remote goes without its "#" and with its student left to the
+            // registrations.
+            out += RemoteField(KeptRemote(trimmedId));
             out += ", ,";
         } else {
-            AppendUnquoted(out, rec.RemoteID);
+            out += RemoteField(remote);
             out += ',';
-            const bool fromRegistrations =
-                IsSameText(owners.StudentOf(rec.RemoteID), rec.StudentID) ||
-                (!rec.StudentID.empty() && rec.StudentID[0] == '#');
+            // The student as the reader will take it back; one that would read as blank is left
+            // to the registrations, as the reader would leave it (a student taken away on
+            // purpose, an empty one, stays two double quotes).
+            const std::string student = Trim(QuotableName(rec.StudentID));
+            const bool fromRegistrations = IsSameText(owners.StudentOf(remote), student) ||
+                                           (!student.empty() && student[0] == '#') ||
+                                           (student.empty() && !rec.StudentID.empty());
             if (fromRegistrations) {
                 out += ' ';
             } else {
                 out += '"';
-                AppendQuotable(out, rec.StudentID);
+                out += student;
                 out += '"';
             }
             out += ',';
@@ -820,6 +911,30 @@ std::string UnreadableSessionMessage(const std::filesystem::path& path) {
            "left as it is.";
 }
 
+void RenewSessionFingerprint(Course& course, int k,
+                             const std::optional<ContentFingerprint>& readFrom,
+                             const ContentFingerprint& written) {
+    if (k < 1 || k > std::min(course.SessionCount, kMaxSessions)) return;
+    std::optional<ContentFingerprint>& column = course.SessionFingerprints[static_cast<size_t>(k)];
+    if (column && readFrom == column) column = written;
+}
+
+namespace {
+
+// The session (1..SessionCount) whose file path is, 0 for none.
+int SessionOfFile(const Course& course, const std::filesystem::path& path) {
+    const std::filesystem::path folder = course.CourseFile("SessionData");
+    const std::filesystem::path file = path.lexically_normal();
+    const int last = std::min(course.SessionCount, kMaxSessions);
+    for (int k = 1; k <= last; ++k) {
+        const std::string& name = course.SessionFiles[static_cast<size_t>(k)];
+        if (!name.empty() && (folder / name).lexically_normal() == file) return k;
+    }
+    return 0;
+}
+
+}  // namespace
+
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes) {
     if (course.Session.CutShort) {
@@ -833,6 +948,8 @@ bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::str
                               MsgButtons::Ok, MsgIcon::None);
         return false;
     }
+    RenewSessionFingerprint(course, SessionOfFile(course, path), course.Session.Fingerprint,
+                            FingerprintOf(text));
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +56,13 @@ std::string AnswerLetter(int16_t code);
 // that was cut short on reading is never written.
 bool SaveSessionFile(Course& course, const std::filesystem::path& path, std::string_view remoteId,
                      std::string_view clearStudent, bool deleteVotes);
+// After the program wrote a session's file itself: session k's column, read from the bytes
+// readFrom, now stands for the bytes written. A column read from other bytes than those the
+// write was made from (the file changed in between) keeps its fingerprint, so the change is
+// still seen. SaveSessionFile does this for the session whose file it writes.
+void RenewSessionFingerprint(Course& course, int k,
+                             const std::optional<ContentFingerprint>& readFrom,
+                             const ContentFingerprint& written);
 // The file content SaveSessionFile writes (the tables prepared for writing on the way).
 std::string SessionFileText(Course& course, std::string_view remoteId,
                             std::string_view clearStudent, bool deleteVotes);

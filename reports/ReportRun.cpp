@@ -173,6 +173,7 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
     const int16_t rule = ParticipationRule(course);
     const ReportRun& pages = run;  // the workers only read the run
     const std::filesystem::path root = course.CoursePath;
+    const auto loaded = course.SessionFingerprints;
 
     const auto work = [&](int index, PageWorker& worker) {
         const int s = index + 1;
@@ -192,7 +193,8 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
             else
                 ReadSessionAnswers(worker.Session, text, owners);
             ComputeSessionScores(worker.Session, rule);
-            done.figures = SessionFigures::Of(worker.Session, done.Status);
+            done.figures = SessionFigures::Of(worker.Session, done.Status,
+                                              loaded[static_cast<std::size_t>(s)]);
             board.Post(s, done.figures);
             // A file that no longer reads as the session the gradebook holds keeps its old pages.
             if (done.figures.Read()) {
@@ -221,6 +223,8 @@ void WriteSessionPages(ReportRun& run, FiguresBoard& board) {
 std::string UnreadReason(const SessionFigures& figures) {
     switch (figures.Status) {
         case ReadStatus::Ok:
+            if (figures.QuestionCount > 0 && figures.Changed)
+                return "the file changed since the course was loaded";
             return "it no longer holds a session";
         case ReadStatus::Missing:
             return "the file is missing";
@@ -244,10 +248,12 @@ bool EverySessionRead(const FiguresOf& figuresOf, int sessions) {
     return true;
 }
 
-SessionFigures SessionFigures::Of(const LoadedSession& session, ReadStatus status) {
+SessionFigures SessionFigures::Of(const LoadedSession& session, ReadStatus status,
+                                  const std::optional<ContentFingerprint>& loaded) {
     SessionFigures figures;
     figures.Known = true;
     figures.Status = status;
+    figures.Changed = status == ReadStatus::Ok && loaded && session.Fingerprint != loaded;
     figures.VoteRecCount = session.VoteRecCount;
     figures.QuestionCount = session.QuestionCount;
     figures.ParticipationPoints = session.ParticipationPoints;
@@ -283,7 +289,8 @@ void ReportRun::LoadSession(int s) {
     ReadStatus status = ReadStatus::Missing;
     LoadSessionFile(course_, SessionFile(s), &status);
     ComputeSessionScores(course_);
-    NoteFigures(s, SessionFigures::Of(course_.Session, status));
+    NoteFigures(s, SessionFigures::Of(course_.Session, status,
+                                      course_.SessionFingerprints[static_cast<std::size_t>(s)]));
 }
 
 void ReportRun::NoteFigures(int s, const SessionFigures& figures) {

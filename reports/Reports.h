@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +27,19 @@ struct SessionFigures {
     double MaxPoints = 0;  // the session's available performance points
     double Average = 0;    // mean total of the session's vote lines
     bool Deleted = false;  // the session file marks the session excluded
+    // The file holds other bytes than those the gradebook's column was read from (or that the
+    // program's own rewrite of it left).
+    bool Changed = false;
 
-    static SessionFigures Of(const LoadedSession& session, ReadStatus status = ReadStatus::Ok);
-    // The file still reads as a session. Every session of the gradebook did when the course was
-    // loaded; one that no longer does (removed, unreadable, grown past the size cap, no longer a
-    // session) has no figures that agree with the gradebook.
-    bool Read() const { return Status == ReadStatus::Ok && QuestionCount > 0; }
+    // The figures of a session read (as status says) from its file; loaded, when known, is the
+    // fingerprint of the bytes the gradebook's column stands for.
+    static SessionFigures Of(const LoadedSession& session, ReadStatus status = ReadStatus::Ok,
+                             const std::optional<ContentFingerprint>& loaded = std::nullopt);
+    // The file still reads as the session the gradebook holds. Every session of the gradebook
+    // did when the course was loaded; one that no longer does (removed, unreadable, grown past
+    // the size cap, no longer a session, or changed since) has no figures that agree with the
+    // gradebook.
+    bool Read() const { return Status == ReadStatus::Ok && !Changed && QuestionCount > 0; }
 };
 
 using FiguresOf = std::function<const SessionFigures&(int)>;

@@ -10,6 +10,7 @@
 
 #include "cms/CourseSystemTable.h"
 #include "core/Config.h"
+#include "core/Files.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
 #include "tests/support/Fakes.h"
@@ -403,6 +404,25 @@ TEST_F(UpdateLecturesTest, LeavesASessionCutShortOnReading) {
     EXPECT_EQ(Session("L2401161000.csv"), before);
     EXPECT_FALSE(HasMessage(t.progress.messages, "Lectures Updated Sucessfully"));
     EXPECT_EQ(Session("L2401171000.csv").find("#R9"), std::string::npos);
+}
+
+// Each column remembers the bytes it was read from; the program's own rewrite of every session
+// moves that to the bytes written, but not for a file that had changed since the load, whose
+// column still stands for the old bytes.
+TEST_F(UpdateLecturesTest, ColumnsKeepTheFingerprintOfTheBytesTheyStandFor) {
+    const auto fingerprintOf = [&](const char* file) { return FingerprintOf(Session(file)); };
+    EXPECT_EQ(t.course.SessionFingerprints[1], fingerprintOf("L2401151000.csv"));
+    EXPECT_EQ(t.course.SessionFingerprints[3], fingerprintOf("L2401171000.csv"));
+    const auto loaded = t.course.SessionFingerprints;
+    WriteSession(t, "L2401161000.csv", "", {{"R9", "", 'C'}, {"R1", "S1", 'D'}, {"R2", "", 'A'}});
+
+    EXPECT_TRUE(UpdateLectures(t.course, LectureUpdate::DeleteVotesOf("R9").WithoutReload()));
+
+    EXPECT_EQ(t.course.SessionFingerprints[1], fingerprintOf("L2401151000.csv"));
+    EXPECT_NE(t.course.SessionFingerprints[1], loaded[1]);
+    EXPECT_EQ(t.course.SessionFingerprints[2], loaded[2]);
+    EXPECT_NE(t.course.SessionFingerprints[2], fingerprintOf("L2401161000.csv"));
+    EXPECT_EQ(t.course.SessionFingerprints[3], fingerprintOf("L2401171000.csv"));
 }
 
 // Reads the course files the way start-up does before loading the sessions.

@@ -20,9 +20,12 @@
 #include "core/Gradebook.h"
 #include "core/Limits.h"
 #include "core/Registrations.h"
+#include "gradebook/SessionEdit.h"
+#include "registration/GhostRemotes.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportPages.h"
 #include "reports/Reports.h"
+#include "scoring/ScoringSession.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/SystemConditions.h"
 
@@ -314,10 +317,39 @@ std::optional<std::vector<std::string>> RunReports(test::TestCourse& t, bool asA
     return texts;
 }
 
+// Session 2 (one question, two vote lines) as the polling program leaves it when it polls one
+// more question in the same lecture, or when one more remote votes.
+const char* const kSessionTwoWithAQuestionAdded =
+    "Scoring,  Performance =  1 , Participation =  .25 , Min Reply =  1 , Min Correct =  0 ,\"\"\r\n"
+    "Question, , ,\"Q1 Currents\" ,Score   ,  Final Answer Time, Number of Attempts, First Response,  Time  "
+    ",\"Q2 Added\" ,Score   ,  Final Answer Time, Number of Attempts, First Response,  Time \r\n"
+    "Start Time, ,  ,09:33:00 AM,, , , , ,09:36:00 AM,, , , ,\r\n"
+    "Stop Time, , ,09:34:00 AM,, , , , ,09:37:00 AM,, , , ,\r\n"
+    "Correct Answer, , ,2,, , , , ,1,, , , ,\r\n"
+    "Response A,    ,   , 1 , 0 ,, , , , 2 , 2 ,, , , ,\r\n"
+    "Response B,    ,   , 1 , 2 ,, , , , 0 , 0 ,, , , ,\r\n"
+    "Response C,    ,   , 0 , 0 ,, , , , 0 , 0 ,, , , ,\r\n"
+    "Response D,    ,   , 0 , 0 ,, , , , 0 , 0 ,, , , ,\r\n"
+    "Response E,    ,   , 0 , 0 ,, , , , 0 , 0 ,, , , ,\r\n"
+    "#1A2B3C, , 3.25 ,B ,  2  ,  10  ,  1  , B ,  10  , A ,  2  ,  10  ,  1  , A ,  10  , \r\n"
+    "#7A8B9C, , 2.25 ,A ,  0  ,  10  ,  1  , A ,  10  , A ,  2  ,  10  ,  1  , A ,  10  , ";
+const char* const kChanged = "the file changed since the course was loaded";
+const char* const kVoteLineAppended = "\r\n#4D5E6F, , 2.25 ,B ,  2  ,  10  ,  1  , B ,  10  , ";
+
+// The first n lines of a file (the lines kept without the line end after the last).
+void KeepLines(const fs::path& file, std::size_t n) {
+    const std::string bytes = test::ReadBytes(file);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < n && end != std::string::npos; ++i)
+        end = bytes.find("\r\n", end + (i ? 2 : 0));
+    test::WriteBytes(file, bytes.substr(0, end));
+}
+
 // Session 2 changed after the course was loaded. Its pages and the three term pages (which add
 // up every session's points, and the gradebook holds no session's points) stay byte for byte as
 // the last run left them; one message names the session and why; the other sessions' pages are
-// written.
+// written. A file that still holds a session, but other bytes than the gradebook's column was
+// read from, counts as changed: its pages would not agree with the gradebook.
 TEST(ReportPages, ASessionThatCannotBeReadAsLoadedKeepsItsPagesAndTheTermPages) {
     struct Case {
         const char* what;
@@ -335,6 +367,15 @@ TEST(ReportPages, ASessionThatCannotBeReadAsLoadedKeepsItsPagesAndTheTermPages) 
          "it is larger than 64 MB", false, true},
         {"no longer a session", [](const fs::path& f) { test::WriteBytes(f, "Scoring\r\n"); },
          "it no longer holds a session", false, false},
+        {"a question added",
+         [](const fs::path& f) { test::WriteBytes(f, kSessionTwoWithAQuestionAdded); }, kChanged,
+         false, false},
+        {"votes appended",
+         [](const fs::path& f) { test::WriteBytes(f, test::ReadBytes(f) + kVoteLineAppended); },
+         kChanged, false, false},
+        {"cut to its header", [](const fs::path& f) { KeepLines(f, 10); }, kChanged, false, false},
+        {"cut to half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); },
+         kChanged, false, false},
     };
     bool skipped = false;
     for (const Case& k : cases) {
@@ -382,6 +423,69 @@ TEST(ReportPages, ASessionThatCannotBeReadAsLoadedKeepsItsPagesAndTheTermPages) 
     }
     if (skipped)
         GTEST_SKIP() << "unreadable file: cannot run as another user here, and root reads any file";
+}
+
+// The program's own rewrites of a session (Set and Close, a rename, deleting the votes of an
+// unregistered remote) leave the file as the gradebook holds it: the next run writes its pages.
+// Sessions changed by something else are each named in the run's one box.
+TEST_F(SmallCourse, OwnRewritesGetNewPagesAndEveryChangedSessionIsNamed) {
+    t.course.ReportStudentInfoMode = 0;
+    t.course.SessionThreads = 2;
+    WriteAllReports(t.course);
+    const auto staleEveryPage = [&] {
+        for (const char* page : {"Reports/SessionSummary_1.html", "Reports/SessionSummary_2.html",
+                                 "Reports/SessionSummary_3.html", "Reports/SessionDetail_2.html",
+                                 "Term_Session Summary and Review.html", "Reports/StudentTermReport.html"})
+            test::WriteBytes(folder / page, "stale");
+    };
+    const auto isStale = [&](const char* page) { return test::ReadBytes(folder / page) == "stale"; };
+
+    // The unregistered remote ABC123 of session 1 loses its votes (every session is rewritten and
+    // the course loaded again).
+    GhostRemoteList ghosts;
+    BuildGhostRemoteList(t.course, ghosts);
+    ASSERT_EQ(ghosts.Count, 1);
+    SelectAllGhosts(ghosts, true);
+    ASSERT_TRUE(DeleteGhostRemoteVotes(t.course, ghosts));
+    // Session 1 re-scored: answer D of its first question is worth 1 now.
+    ScoringSession scoring(t.course);
+    ASSERT_TRUE(scoring.Open(1));
+    scoring.Tables().Questions[1].Points[4] = 1;
+    ASSERT_TRUE(scoring.SetAndClose());
+    // Session 2 renamed.
+    ASSERT_TRUE(RenameSession(t.course, t.course.SessionFiles[2], "Circuits"));
+    t.messages.shown.clear();
+    staleEveryPage();
+
+    WriteAllReports(t.course);
+
+    EXPECT_TRUE(t.messages.shown.empty());
+    for (const char* page : {"Reports/SessionSummary_1.html", "Reports/SessionSummary_2.html",
+                             "Reports/SessionSummary_3.html", "Reports/SessionDetail_2.html",
+                             "Term_Session Summary and Review.html", "Reports/StudentTermReport.html"})
+        EXPECT_FALSE(isStale(page)) << page;
+    EXPECT_FALSE(Contains(test::ReadBytes(folder / "Reports/SessionDetail_1.html"), "ABC123"));
+
+    // Now the polling program appends a vote line to session 1 and session 3 is cut to its header.
+    const fs::path one = folder / "SessionData" / t.course.SessionFiles[1];
+    const fs::path three = folder / "SessionData" / t.course.SessionFiles[3];
+    test::WriteBytes(one, test::ReadBytes(one) + kVoteLineAppended);
+    KeepLines(three, 10);
+    t.messages.shown.clear();
+    staleEveryPage();
+
+    WriteAllReports(t.course);
+
+    ASSERT_EQ(t.messages.shown.size(), 1u);
+    EXPECT_TRUE(Contains(t.messages.shown[0].text, "Session 1 (Tides), " + one.string() + ": " +
+                                                       kChanged + ".\r\nSession 3 (09/05/2024-2), " +
+                                                       three.string() + ": " + kChanged + ".\r\n"))
+        << t.messages.shown[0].text;
+    for (const char* page : {"Reports/SessionSummary_1.html", "Reports/SessionSummary_3.html",
+                             "Term_Session Summary and Review.html", "Reports/StudentTermReport.html"})
+        EXPECT_TRUE(isStale(page)) << page;
+    EXPECT_FALSE(isStale("Reports/SessionSummary_2.html"));
+    EXPECT_FALSE(isStale("Reports/SessionDetail_2.html"));
 }
 
 // The page writers called one by one keep their pages too, each telling which page it kept.

@@ -87,9 +87,10 @@ TEST(SessionNameCheck, D2LCountsTheTotalColumnButNoLeftoverNames) {
 
 TEST(SessionRename, WritesTheNameIntoLineOne) {
     EditCourse e;
+    // Written as the reader will take it back (trimmed), so that a later rewrite keeps the line.
     ASSERT_TRUE(RenameSession(e.tc.course, kQuiz, "  Pop quiz "));
     EXPECT_EQ(e.FirstLine(kQuiz),
-              "Scoring,  Performance = -1 , Participation =  0 , Min Reply =  0 , Min Correct =  0 ,\"  Pop quiz \"");
+              "Scoring,  Performance = -1 , Participation =  0 , Min Reply =  0 , Min Correct =  0 ,\"Pop quiz\"");
     LoadSessionData(e.tc.course);
     EXPECT_EQ(e.tc.course.SessionNames[2], "Pop quiz");
 

@@ -314,6 +314,40 @@ TEST(SessionFile, RemoteOfOnlyZerosOrHashesKeepsOneCharacter) {
     }
 }
 
+// A remote is written so that reading it back gives the same remote: writing the session again
+// gives the same bytes. The polling program writes a remote with a "#" inside after "#0"; the
+// reader takes "#" and then "0" off, so it is written that way again, not after a plain "#" that
+// the next reading would take off with the remote's own.
+TEST(SessionFile, ARewrittenRemoteReadsBackAsTheSameRemote) {
+    struct Case {
+        const char* field;    // as the polling program wrote it
+        const char* written;  // by the first rewrite, and every rewrite after it
+        const char* row;      // the remote's gradebook row after the rewrite
+    };
+    const Case cases[] = {
+        {"#00A1B2C3", "#A1B2C3, ,", "#A1B2C3"},
+        {"#0#26DF8", "#0#26DF8, ,", "##26DF8"},
+        {"0#26DF8", "#0#26DF8, ,", "##26DF8"},
+        {"###", "##, ,", "##"},
+        {"#0#123456789ABC", "#123456789ABC, ,", "#123456789ABC"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.field);
+        TestCourse tc;
+        Course& c = tc.course;
+        const auto rewrite = [&c](const std::string& bytes) {
+            LoadSessionText(c, bytes);
+            ComputeSessionScores(c);
+            return SessionFileText(c, "", "", false);
+        };
+        const std::string once =
+            rewrite(SessionText(kLine1, {"Q1"}, {std::string(k.field) + ", , 2 ," + Group("A")}));
+        EXPECT_EQ(Lines(once).back().rfind(k.written, 0), 0u) << Lines(once).back();
+        EXPECT_EQ(rewrite(once), once);
+        EXPECT_EQ(c.Session.VoteRecs[1].StudentID, k.row);
+    }
+}
+
 TEST(SessionFile, AnswerCodesAndLetters) {
     const struct {
         const char* text;

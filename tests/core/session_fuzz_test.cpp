@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +61,26 @@ class SessionFuzz : public ::testing::Test {
             ASSERT_EQ(c.Session.QuestionCount, questions) << written;
         }
         ComputeSessionScores(c);
+        ASSERT_NO_FATAL_FAILURE(ExpectRewriteKeptByRewrite(bytes));
+    }
+
+    // What writing the session back unchanged gives (as "Set and Close" without an edit, a rename
+    // to the same name or a rewrite of every session writes it); none when it is not written.
+    std::optional<std::string> Rewrite(const std::string& bytes) {
+        Course& c = tc.course;
+        LoadSessionText(c, bytes);
+        if (c.Session.QuestionCount <= 0 || c.Session.CutShort) return std::nullopt;
+        ComputeSessionScores(c);
+        return SessionFileText(c, "", "", false);
+    }
+
+    // Writing a written session again gives the same bytes.
+    void ExpectRewriteKeptByRewrite(const std::string& bytes) {
+        const std::optional<std::string> once = Rewrite(bytes);
+        if (!once) return;
+        const std::optional<std::string> twice = Rewrite(*once);
+        ASSERT_TRUE(twice.has_value()) << *once;
+        ASSERT_EQ(*twice, *once) << "from:\n" << bytes;
     }
 
     TestCourse tc;
