@@ -220,6 +220,7 @@ WebSyncDialog::WebSyncDialog(Course& course, HttpClient* http, QWidget* parent)
 WebSyncDialog::~WebSyncDialog() {
     // A request still running would answer a dialog that is gone.
     if (fetching_ && http_ != nullptr) http_->Cancel();
+    if (http_ != nullptr) http_->CloseIdleConnections();
 }
 
 void WebSyncDialog::FormLoad() {
@@ -301,6 +302,8 @@ void WebSyncDialog::SetStage(Stage stage) {
         wIgnore_->hide();
         break;
     case Stage::Done:
+        // The sync's lookups are over: its kept connections go.
+        if (http_ != nullptr) http_->CloseIdleConnections();
         note = DoneText(sync_.WebUpdateCount, sync_.OpenedConflictFile, sync_.ConflictLogFailure(),
                         sync_.UnreachableCount(), sync_.LookupCount());
         wSync_->hide();
@@ -429,6 +432,7 @@ void WebSyncDialog::EndWalk() {
         ++fetchSerial_;
         if (http_ != nullptr) http_->Cancel();
     }
+    if (http_ != nullptr) http_->CloseIdleConnections();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,6 +443,9 @@ void WebSyncDialog::wSync_Click() {
     walking_ = true;
     awaitingChoice_ = false;
     sync_.StartWalk();
+    // Every sync asks the system's proxy settings anew, then keeps its connections for its
+    // lookups.
+    if (http_ != nullptr) http_->CloseIdleConnections();
     ProcessNextRow();
 }
 

@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -115,6 +117,21 @@ std::string GzipBytes(unsigned long long size) {
     return bytes;
 }
 
+// text as one gzip member.
+std::string GzipText(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 // Only a reply that came whole is an answer. One that ended in a transport or protocol error (the
 // connection closed before the announced length or inside a chunk, a redirect refused or going
 // round, a body that does not inflate to its end) never reached the service, whatever its status;
@@ -188,14 +205,14 @@ TEST(QtHttpClient, ReplyCutShortOrSentAwayIsNoAnswer) {
 }
 
 // The cap counts the body as it inflates and ends the request as soon as it is passed: a small
-// gzip reply that inflates to a gigabyte is given up at once, long before the deadline, and
-// never held in memory.
+// gzip reply that inflates to 64 GB is given up once the cap is passed, having read little more
+// than the cap's share of the wire, and is never held in memory.
 TEST(QtHttpClient, CapCountsTheInflatedBody) {
     using Answer = LocalHttpServer::Answer;
     const std::string gzip = "Content-Encoding: gzip";
     LocalHttpServer server;
     ASSERT_TRUE(server.listening());
-    server.Set("/gigabyte", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1ULL << 30)});
+    server.Set("/huge", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(64ULL << 30)});
     server.Set("/over", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1025)});
     server.Set("/fits", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1024)});
 
@@ -209,14 +226,14 @@ TEST(QtHttpClient, CapCountsTheInflatedBody) {
     for (unsigned long long cap : {kMaxWebReplyBytes, kMaxSchoolListBytes}) {
         SCOPED_TRACE(cap);
         const unsigned long long before = ResidentBytes();
-        QElapsedTimer clock;
-        clock.start();
+        server.streamedBytes = 0;
         std::optional<HttpResult> result;
-        http.Start(server.Base() + "/gigabyte", cap, [&](const HttpResult& r) { result = r; });
-        ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, 60000));
+        http.Start(server.Base() + "/huge", cap, [&](const HttpResult& r) { result = r; });
+        ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, 120000));
         EXPECT_EQ(result->outcome, HttpOutcome::TooLarge);
-        // Well inside the deadline, which a reader that ran on would take whole.
-        EXPECT_LT(clock.elapsed(), kHttpDeadlineSeconds * 1000 / 2);
+        // The cap's share of the wire (about 1/160 of it) and what the connection's buffers hold,
+        // far from the 430 MB of the whole body.
+        EXPECT_LT(server.streamedBytes, cap / 100 + 48ULL * 1024 * 1024);
         // Far from the gigabyte: the body taken grows by doubling up to its cap, and freed blocks
         // may stay with the allocator a while.
         EXPECT_LT(ResidentBytes(), before + 4 * cap + 64ULL * 1024 * 1024);
@@ -268,6 +285,9 @@ TEST(QtHttpClient, PlainRequestGoesThroughTheWebProxy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.proxyUrl) + " " + c.target);
         HttpProxySetting setting(c.proxyUrl + port);
+        // The proxy settings are asked once per server until the kept connections go (a sync
+        // asks anew as it starts).
+        http.CloseIdleConnections();
         proxy.requests.clear();
         const HttpResult r = Fetch(http, "http://registration.invalid" + std::string(c.target));
         EXPECT_EQ(r.outcome, c.outcome);
@@ -331,6 +351,19 @@ TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
     EXPECT_FALSE(answered);
 }
 
+// A listening socket on 127.0.0.1 at a free port (port stays 0 when none could be had).
+int Listen(int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener, 16) == 0 &&
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    return listener;
+}
+
 // A server on its own thread, as a hostile registration server would be: "/endless" answers
 // with a chunked body that never ends, sent as fast as the connection takes it, and "/drip"
 // with one that never ends either but comes a little at a time; any other target gets a short
@@ -339,16 +372,8 @@ TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
 class EndlessBodyServer {
 public:
     EndlessBodyServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
+        listener_ = Listen(port_);
+        if (port_ == 0) return;
         acceptor_ = std::thread([this] { AcceptLoop(); });
     }
     ~EndlessBodyServer() {
@@ -458,14 +483,226 @@ TEST(QtHttpClient, EndlessBodyIsAbandonedAtOnce) {
         EXPECT_EQ(server.endlessClosed, 1);
         EXPECT_LT(ResidentBytes(), before + 64ULL * 1024 * 1024);
 
-        // The next request does not wait behind the abandoned one.
-        QElapsedTimer clock;
-        clock.start();
+        // The next request does not wait behind the abandoned one (Fetch's watchdog).
         const HttpResult next = Fetch(http, server.Base() + "/ok");
         EXPECT_EQ(next.outcome, HttpOutcome::Ok);
         EXPECT_EQ(next.body, "ok");
-        EXPECT_LT(clock.elapsed(), 10000);
     }
+}
+
+// Many lookups of one sync go over one connection, each answer read whole before the next
+// request; an answer that tells the connection to close, a redirect or closing the kept
+// connections leads to a new one.
+TEST(QtHttpClient, KeptConnectionCarriesManyLookups) {
+    using Answer = LocalHttpServer::Answer;
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    server.Set("/length", "i\t000000AB\tAnn\tSmith\tS1\r\n");
+    server.Set("/chunked", Answer{.body = std::string(2500, 'c'), .chunked = true});
+    server.Set("/empty", "");
+    server.Set("/closing", Answer{.body = "last", .headers = {"Connection: close"}});
+    QtHttpClient http;
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        const char* target = i % 3 == 0 ? "/length" : i % 3 == 1 ? "/chunked" : "/empty";
+        const std::optional<std::string> body = http.Get(server.Base() + target);
+        ASSERT_TRUE(body.has_value());
+        EXPECT_EQ(body->size(), i % 3 == 0 ? 25u : i % 3 == 1 ? 2500u : 0u);
+    }
+    EXPECT_EQ(server.requests.size(), 100u);
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(http.ConnectionsOpened(), 1);
+
+    EXPECT_EQ(Fetch(http, server.Base() + "/closing").body, "last");
+    EXPECT_EQ(Fetch(http, server.Base() + "/length").outcome, HttpOutcome::Ok);
+    EXPECT_EQ(server.connections, 2);
+    http.CloseIdleConnections();
+    EXPECT_EQ(Fetch(http, server.Base() + "/length").outcome, HttpOutcome::Ok);
+    EXPECT_EQ(server.connections, 3);
+}
+
+// A server may close a kept connection at any time. A request it closed unanswered is sent once
+// more over a new connection; one whose answer had begun is not sent again.
+TEST(QtHttpClient, KeptConnectionClosedUnansweredIsRetriedOnce) {
+    using Answer = LocalHttpServer::Answer;
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    server.answersPerConnection = 1;
+    server.Set("/a", "first");
+    server.Set("/b", "second");
+    server.Set("/cut", Answer{.body = std::string(3000, 'x'), .cutAt = 1000});
+    QtHttpClient http;
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").body, "first");
+    const HttpResult b = Fetch(http, server.Base() + "/b");
+    EXPECT_EQ(b.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(b.body, "second");
+    EXPECT_EQ(server.requests, (std::vector<std::string>{"/a", "/b", "/b"}));
+    EXPECT_EQ(server.connections, 2);
+
+    // Each connection now answers as often as it likes; the cut answer comes over the kept one.
+    server.answersPerConnection = 0;
+    server.requests.clear();
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").outcome, HttpOutcome::Ok);
+    EXPECT_EQ(Fetch(http, server.Base() + "/cut").outcome, HttpOutcome::Failed);
+    EXPECT_EQ(server.requests, (std::vector<std::string>{"/a", "/cut"}));
+}
+
+// A server on its own thread that answers each connection's first request by a script working on
+// the raw socket, so that it can end the connection with a reset, write in separate pieces, or
+// never stop.
+class ScriptedServer {
+public:
+    using Script = std::function<void(int socket)>;
+    explicit ScriptedServer(Script script) : script_(std::move(script)) {
+        listener_ = Listen(port_);
+        if (port_ == 0) return;
+        acceptor_ = std::thread([this] {
+            while (true) {
+                const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (socket < 0) return;
+                const int on = 1;
+                ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                std::string request;
+                char buffer[4096];
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    request.append(buffer, static_cast<std::size_t>(n));
+                }
+                script_(socket);
+            }
+        });
+    }
+    ~ScriptedServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        if (acceptor_.joinable()) acceptor_.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    bool listening() const { return port_ != 0; }
+
+    static bool Send(int socket, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // Sends a piece and waits until the client has surely read it on its own.
+    static void SendAlone(int socket, std::string_view bytes) {
+        Send(socket, bytes);
+        std::this_thread::sleep_for(100ms);
+    }
+    // Ends the connection as a server that closes it.
+    static void Close(int socket) {
+        ::shutdown(socket, SHUT_WR);
+        char buffer[256];
+        while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(socket);
+    }
+    // Ends the connection with a reset, as a server or a middle box that fails.
+    static void Reset(int socket) {
+        const linger abort{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(socket);
+    }
+
+private:
+    Script script_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+};
+
+// An answer without a length runs up to the end of its connection: it is whole only when the
+// server closed the connection. A reset may have cut it anywhere, even between its lines.
+TEST(QtHttpClient, NoLengthAnswerCountsOnlyWhenClosed) {
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    const std::string reply = "i\t000000AB\tAnn\tSmith\tS12\r\n";
+    struct Case {
+        const char* how;
+        std::string bytes;
+        bool reset;
+        HttpOutcome outcome;
+    };
+    const Case cases[] = {
+        {"whole, closed", head + reply, false, HttpOutcome::Ok},
+        {"whole, reset", head + reply, true, HttpOutcome::Failed},
+        {"cut in a field, reset", head + reply.substr(0, 20), true, HttpOutcome::Failed},
+        {"after the status line, reset", "HTTP/1.0 200 OK\r\n", true, HttpOutcome::Failed},
+        {"after the status line, closed", "HTTP/1.0 200 OK\r\n", false, HttpOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScriptedServer server([&c](int socket) {
+            ScriptedServer::SendAlone(socket, c.bytes);
+            c.reset ? ScriptedServer::Reset(socket) : ScriptedServer::Close(socket);
+        });
+        ASSERT_TRUE(server.listening());
+        QtHttpClient http;
+        const HttpResult r = Fetch(http, server.Base() + "/reg");
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.outcome == HttpOutcome::Ok) EXPECT_EQ(r.body, reply);
+    }
+}
+
+// A gzip body must end where its framing ends: further gzip members are part of it, anything
+// else breaks it. Either way the verdict does not depend on how the bytes arrive.
+TEST(QtHttpClient, GzipBodyReadsTheSameInOneOrTwoWrites) {
+    const std::string first = GzipText("i\t000000AB\tAnn\tSmith\tS12\r\n");
+    struct Case {
+        const char* how;
+        std::string after;  // what follows the first member
+        HttpOutcome outcome;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a further member", GzipText("i\t000000AB\tBob\tJones\tS2\r\n"), HttpOutcome::Ok,
+         "i\t000000AB\tAnn\tSmith\tS12\r\ni\t000000AB\tBob\tJones\tS2\r\n"},
+        {"plain bytes", "i\t000000AB\tEve\tEvil\t666\r\n", HttpOutcome::Failed, {}},
+        {"a member's first byte, then plain bytes", "\x1f" "Eve Evil 666", HttpOutcome::Failed, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool twoWrites : {false, true}) {
+            SCOPED_TRACE(std::string(c.how) + (twoWrites ? ", two writes" : ", one write"));
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                     std::to_string(first.size() + c.after.size()) + "\r\n\r\n";
+            ScriptedServer server([&](int socket) {
+                if (twoWrites) {
+                    ScriptedServer::SendAlone(socket, head + first);
+                    ScriptedServer::SendAlone(socket, c.after);
+                } else {
+                    ScriptedServer::SendAlone(socket, head + first + c.after);
+                }
+                ScriptedServer::Close(socket);
+            });
+            ASSERT_TRUE(server.listening());
+            QtHttpClient http;
+            const HttpResult r = Fetch(http, server.Base() + "/reg");
+            EXPECT_EQ(r.outcome, c.outcome);
+            EXPECT_EQ(r.body, c.body);
+        }
+    }
+}
+
+// Interim answers count toward the limit on an answer's head: an endless run of them ends the
+// request as failed, not as timed out at the deadline.
+TEST(QtHttpClient, EndlessInterimAnswersEndTheRequest) {
+    std::atomic<bool> stop{false};
+    ScriptedServer server([&stop](int socket) {
+        while (!stop && ScriptedServer::Send(socket, "HTTP/1.1 100 Continue\r\n\r\n")) {
+        }
+        ::close(socket);
+    });
+    ASSERT_TRUE(server.listening());
+    QtHttpClient http;
+    const HttpResult r = Fetch(http, server.Base() + "/reg");
+    stop = true;
+    EXPECT_EQ(r.outcome, HttpOutcome::Failed);
 }
 
 }  // namespace

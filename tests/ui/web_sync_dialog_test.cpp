@@ -286,7 +286,8 @@ TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
         ASSERT_TRUE(f.WaitForStage(Stage::Done));
         // Not an all-clear: the final note tells that the lookup got no answer.
         EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
-                                                  "updated.\nNo conflicts identified.\n"
+                                                  "updated.\nConflicts could not be checked for the "
+                                                  "remotes whose lookups failed.\n"
                                                   "1 of 1 lookups could not reach the registration service."));
         EXPECT_TRUE(f.dialog->TextsFit());
         EXPECT_EQ(f.tc.course.Students[1].StudentID, "#AB");
@@ -303,7 +304,7 @@ TEST(WebSyncDialog, SchoolListFromTheWebIsReadOnlyWhole) {
     const std::string list = "1A,Smith,Ann,S1\r\n" + LargeSchoolList();
     const std::string unreachable =
         "The WebSync process has completed.   0 records have been updated.\n"
-        "No conflicts identified.\n"
+        "Conflicts could not be checked for the remotes whose lookups failed.\n"
         "2 of 2 lookups could not reach the registration service.";
     enum class Message { None, NotDownloaded, TooLarge };
     struct Case {
