@@ -15,7 +15,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <zlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +24,7 @@
 #include <thread>
 
 #include "platform/qt/QtHttpClient.h"
+#include "tests/support/Gzip.h"
 #include "tests/ui/local_http_server.h"
 
 namespace velmora {
@@ -32,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::LocalHttpServer;
+using test::GzipText;
 using test::WaitFor;
 
 // Starts a request and waits for its one answer.
@@ -115,21 +116,6 @@ std::string GzipBytes(unsigned long long size) {
     std::string bytes;
     for (std::string piece = make(); !piece.empty(); piece = make()) bytes += piece;
     return bytes;
-}
-
-// text as one gzip member.
-std::string GzipText(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 // Only a reply that came whole is an answer. One that ended in a transport or protocol error (the
@@ -297,34 +283,92 @@ TEST(QtHttpClient, PlainRequestGoesThroughTheWebProxy) {
     }
 }
 
+// The tests' own certificate (trusted by nobody), which names 127.0.0.1.
+QSslCertificate TestCertificate() {
+    QFile file(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.crt"));
+    return file.open(QIODevice::ReadOnly) ? QSslCertificate(&file) : QSslCertificate();
+}
+
+// An https server on 127.0.0.1 with the tests' own certificate: answers each request with the
+// bytes that answer(target) gives, then closes.
+class TlsServer {
+public:
+    explicit TlsServer(std::function<std::string(const std::string&)> answer) : answer_(std::move(answer)) {
+        QFile key(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.key"));
+        if (!key.open(QIODevice::ReadOnly)) return;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(TestCertificate());
+        config.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+        server_.setSslConfiguration(config);
+        if (!server_.listen(QHostAddress::LocalHost)) return;
+        QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray head = socket->readAll();
+                    const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
+                    ++served;
+                    socket->write(QByteArray::fromStdString(answer_(first.size() >= 2 ? first[1].toStdString() : "")));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    bool listening() const { return server_.isListening(); }
+    std::string Base() const { return "https://127.0.0.1:" + std::to_string(server_.serverPort()); }
+    int served = 0;
+
+private:
+    std::function<std::string(const std::string&)> answer_;
+    QSslServer server_;
+};
+
 TEST(QtHttpClient, CertificateIsChecked) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
-    // A server whose certificate (made for these tests, trusted by nobody) names 127.0.0.1.
-    QFile certificate(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.crt"));
-    QFile key(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.key"));
-    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(&certificate));
-    config.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    QSslServer server;
-    server.setSslConfiguration(config);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int served = 0;
-    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&served, socket] {
-                socket->readAll();
-                ++served;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-                socket->disconnectFromHost();
-            });
-        }
+    TlsServer server([](const std::string&) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
     });
+    ASSERT_TRUE(server.listening());
+    QtHttpClient http;
+    EXPECT_EQ(Fetch(http, server.Base() + "/reg").outcome, HttpOutcome::Failed);
+    EXPECT_EQ(server.served, 0);
+}
+
+// A secure lookup is never sent on in clear text: a redirect from https to http is refused
+// before anything goes to the plain address, while one to another https address is followed.
+TEST(QtHttpClient, SecureRedirectNeverGoesDownToPlain) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    // The tests' certificate trusted while the test runs, as a real service's would be.
+    struct Trust {
+        QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        Trust() {
+            QSslConfiguration trusting = saved;
+            trusting.addCaCertificate(TestCertificate());
+            QSslConfiguration::setDefaultConfiguration(trusting);
+        }
+        ~Trust() { QSslConfiguration::setDefaultConfiguration(saved); }
+    } trust;
+
+    LocalHttpServer plain;
+    ASSERT_TRUE(plain.listening());
+    plain.Set("/reg", "i\t000000AB\tEve\tEvil\t666\r\n");
+    std::string secureBase;
+    TlsServer secure([&](const std::string& target) -> std::string {
+        const auto redirect = [](const std::string& to) {
+            return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+        };
+        if (target == "/down") return redirect(plain.Base() + "/reg");
+        if (target == "/across") return redirect(secureBase + "/reg");
+        return "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecure";
+    });
+    ASSERT_TRUE(secure.listening());
+    secureBase = secure.Base();
 
     QtHttpClient http;
-    EXPECT_EQ(Fetch(http, "https://127.0.0.1:" + std::to_string(server.serverPort()) + "/reg").outcome,
-              HttpOutcome::Failed);
-    EXPECT_EQ(served, 0);
+    const HttpResult across = Fetch(http, secure.Base() + "/across");
+    EXPECT_EQ(across.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(across.body, "secure");
+    EXPECT_EQ(Fetch(http, secure.Base() + "/down").outcome, HttpOutcome::Failed);
+    EXPECT_TRUE(plain.requests.empty());
 }
 
 TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
