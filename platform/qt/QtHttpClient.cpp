@@ -61,6 +61,15 @@ bool ServerClosed(int watch) {
     return info.tcpi_state == TCP_CLOSE_WAIT;
 }
 
+// The proxy's user and password from the system settings, as a header line ("" without them).
+// They go with the first request to the proxy: a proxy that asks for them may close the
+// connection with its refusal.
+QByteArray ProxyAuthorization(const QNetworkProxy& proxy) {
+    if (proxy.user().isEmpty()) return {};
+    return "Proxy-Authorization: Basic " +
+           (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
+}
+
 }  // namespace
 
 struct QtHttpClient::Request {
@@ -84,6 +93,9 @@ struct QtHttpClient::Connection {
     QTcpSocket* socket = nullptr;   // owned by the client's context until deleted later
     int watch = -1;                 // a second descriptor of the socket (see ServerClosed)
     bool ready = false;             // connected, and for https its certificate accepted
+    bool tunnelling = false;        // the web proxy's answer to the tunnel is awaited
+    QByteArray tunnelAnswer;        // what has come of it
+    QString host;                   // the server's host, which its certificate must name
     bool reused = false;            // it carried an answer before the current request
     std::shared_ptr<Request> request;  // the request it carries; none while kept idle
 };
@@ -139,7 +151,7 @@ const QtHttpClient::Route& QtHttpClient::RouteFor(const QUrl& url) {
     const bool webProxy = route.proxy.type() == QNetworkProxy::HttpProxy ||
                           route.proxy.type() == QNetworkProxy::HttpCachingProxy;
     route.plainViaProxy = webProxy && !IsHttps(url);
-    if (webProxy && IsHttps(url)) route.proxy.setType(QNetworkProxy::HttpProxy);
+    route.tunnel = webProxy && IsHttps(url);
     return routes_.emplace(key, route).first->second;
 }
 
@@ -168,11 +180,7 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
     QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: " + kProgramName +
                       "\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\n"
                       "Pragma: no-cache\r\n";
-    // The proxy's user and password from the system settings (a tunnel sends them itself).
-    if (route.plainViaProxy && !route.proxy.user().isEmpty())
-        head += "Proxy-Authorization: Basic " +
-                (route.proxy.user() + QLatin1Char(':') + route.proxy.password()).toUtf8().toBase64() +
-                "\r\n";
+    if (route.plainViaProxy) head += ProxyAuthorization(route.proxy);
     head += "\r\n";
     request->head = std::move(head);
     request->reader = std::make_unique<HttpAnswerReader>(request->cap, route.plainViaProxy);
@@ -210,7 +218,20 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
     // The connection reads no further until this thread has taken the bytes, so a body that
     // never ends costs no more memory than its cap, and closing it stops it at once.
     socket->setReadBufferSize(kHttpReadBufferBytes);
-    socket->setProxy(route.plainViaProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : route.proxy);
+    // A web proxy is spoken to here, by full addresses or to open a tunnel; other proxies carry
+    // the connection themselves.
+    const bool viaWebProxy = route.plainViaProxy || route.tunnel;
+    socket->setProxy(viaWebProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : route.proxy);
+    connection->host = url.host();
+    connection->tunnelling = route.tunnel;
+    QByteArray tunnelRequest;
+    if (route.tunnel) {
+        QByteArray target = url.host(QUrl::FullyEncoded).toLatin1();
+        if (target.contains(':')) target = "[" + target + "]";
+        target += ":" + QByteArray::number(url.port(443));
+        tunnelRequest = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\nUser-Agent: " + kProgramName +
+                        "\r\n" + ProxyAuthorization(route.proxy) + "\r\n";
+    }
 
     const std::weak_ptr<Connection> weak = connection;
     if (https) {
@@ -219,12 +240,15 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
             if (const auto c = weak.lock()) Ready(c);
         });
     }
-    QObject::connect(socket, &QTcpSocket::connected, socket, [this, weak, https] {
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this, weak, https, tunnelRequest] {
         const auto c = weak.lock();
         if (!c) return;
         const int descriptor = static_cast<int>(c->socket->socketDescriptor());
         if (descriptor >= 0 && c->watch < 0) c->watch = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-        if (!https) Ready(c);
+        if (c->tunnelling)
+            c->socket->write(tunnelRequest);
+        else if (!https)
+            Ready(c);
     });
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, weak] {
         if (const auto c = weak.lock()) Read(c);
@@ -237,10 +261,9 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
             Ended(c, error == QAbstractSocket::RemoteHostClosedError && ServerClosed(c->watch));
     });
 
-    const QString connectHost = route.plainViaProxy ? route.proxy.hostName() : url.host();
-    const quint16 port =
-        route.plainViaProxy ? route.proxy.port() : static_cast<quint16>(url.port(https ? 443 : 80));
-    if (https)
+    const QString connectHost = viaWebProxy ? route.proxy.hostName() : url.host();
+    const quint16 port = viaWebProxy ? route.proxy.port() : static_cast<quint16>(url.port(https ? 443 : 80));
+    if (https && !route.tunnel)
         static_cast<QSslSocket*>(socket)->connectToHostEncrypted(connectHost, port);
     else
         socket->connectToHost(connectHost, port);
@@ -252,6 +275,25 @@ void QtHttpClient::Ready(const std::shared_ptr<Connection>& connection) {
     if (connection->request != nullptr) connection->socket->write(connection->request->head);
 }
 
+bool QtHttpClient::ReadTunnelAnswer(const std::shared_ptr<Connection>& connection) {
+    connection->tunnelAnswer += connection->socket->read(HttpAnswerReader::kMaxHeaderBytes);
+    const qsizetype end = connection->tunnelAnswer.indexOf("\r\n\r\n");
+    if (end < 0) return connection->tunnelAnswer.size() < qsizetype(HttpAnswerReader::kMaxHeaderBytes);
+    // Only a tunnel the proxy opened, with nothing of the server yet: the server speaks only once
+    // the secure connection is asked for.
+    const QList<QByteArray> status = connection->tunnelAnswer.left(end).split(' ');
+    if (status.size() < 2 || !status[0].startsWith("HTTP/") || status[1].size() != 3 || !status[1].startsWith('2') ||
+        end + 4 != connection->tunnelAnswer.size() || connection->socket->bytesAvailable() > 0)
+        return false;
+    connection->tunnelling = false;
+    connection->tunnelAnswer.clear();
+    // The certificate must name the server, not the proxy the connection went to.
+    auto* secure = static_cast<QSslSocket*>(connection->socket);
+    secure->setPeerVerifyName(connection->host);
+    secure->startClientEncryption();
+    return true;
+}
+
 void QtHttpClient::Read(const std::shared_ptr<Connection>& connection) {
     // A kept connection says nothing until asked: anything it sends makes it useless.
     if (connection->request == nullptr) {
@@ -259,6 +301,12 @@ void QtHttpClient::Read(const std::shared_ptr<Connection>& connection) {
         return;
     }
     const std::shared_ptr<Request> request = connection->request;
+    if (connection->tunnelling) {
+        // A proxy that will not open the tunnel (a 407 among them) has not let the request reach
+        // the service.
+        if (!ReadTunnelAnswer(connection)) Deliver(request, HttpResult{HttpOutcome::Failed, {}});
+        return;
+    }
     char buffer[kHttpReadBufferBytes];
     while (request->connection == connection && connection->socket->bytesAvailable() > 0) {
         const qint64 n = connection->socket->read(buffer, sizeof buffer);

@@ -44,11 +44,12 @@ protected:
 private:
     struct Request;
     struct Connection;
-    // How a server is reached: straight, through a proxy that carries the connection, or by
-    // plain requests to a web proxy as full addresses.
+    // How a server is reached: straight, through a proxy that carries the connection, by plain
+    // requests to a web proxy as full addresses, or (https) through a tunnel the web proxy opens.
     struct Route {
         QNetworkProxy proxy{QNetworkProxy::NoProxy};
         bool plainViaProxy = false;
+        bool tunnel = false;
     };
 
     const Route& RouteFor(const QUrl& url);
@@ -57,6 +58,8 @@ private:
     void Dispatch(const std::shared_ptr<Request>& request);
     std::shared_ptr<Connection> Open(const QUrl& url, const Route& route, const QString& key);
     void Ready(const std::shared_ptr<Connection>& connection);
+    // Reads the web proxy's answer to the tunnel's request; false when the tunnel failed.
+    bool ReadTunnelAnswer(const std::shared_ptr<Connection>& connection);
     void Read(const std::shared_ptr<Connection>& connection);
     // The connection ended: closed by the server (closed) or reset, refused, failed.
     void Ended(const std::shared_ptr<Connection>& connection, bool closed);

@@ -226,13 +226,18 @@ TEST(QtHttpClient, CapCountsTheInflatedBody) {
     }
 }
 
-// Sets http_proxy for the life of the guard.
+// Sets http_proxy (or another variable of the proxy settings) for the life of the guard.
 class HttpProxySetting {
 public:
-    explicit HttpProxySetting(const std::string& url) { qputenv("http_proxy", url.c_str()); }
-    ~HttpProxySetting() { qunsetenv("http_proxy"); }
+    explicit HttpProxySetting(const std::string& url, const char* name = "http_proxy") : name_(name) {
+        qputenv(name_, url.c_str());
+    }
+    ~HttpProxySetting() { qunsetenv(name_); }
     HttpProxySetting(const HttpProxySetting&) = delete;
     HttpProxySetting& operator=(const HttpProxySetting&) = delete;
+
+private:
+    const char* name_;
 };
 
 // A plain request goes to the system's web proxy as a full address, with the user and password
@@ -322,6 +327,17 @@ private:
     QSslServer server_;
 };
 
+// The tests' certificate trusted for the life of the guard, as a real service's would be.
+struct TrustTestCertificate {
+    QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    TrustTestCertificate() {
+        QSslConfiguration trusting = saved;
+        trusting.addCaCertificate(TestCertificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustTestCertificate() { QSslConfiguration::setDefaultConfiguration(saved); }
+};
+
 TEST(QtHttpClient, CertificateIsChecked) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
     TlsServer server([](const std::string&) {
@@ -337,16 +353,7 @@ TEST(QtHttpClient, CertificateIsChecked) {
 // before anything goes to the plain address, while one to another https address is followed.
 TEST(QtHttpClient, SecureRedirectNeverGoesDownToPlain) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
-    // The tests' certificate trusted while the test runs, as a real service's would be.
-    struct Trust {
-        QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-        Trust() {
-            QSslConfiguration trusting = saved;
-            trusting.addCaCertificate(TestCertificate());
-            QSslConfiguration::setDefaultConfiguration(trusting);
-        }
-        ~Trust() { QSslConfiguration::setDefaultConfiguration(saved); }
-    } trust;
+    TrustTestCertificate trust;
 
     LocalHttpServer plain;
     ASSERT_TRUE(plain.listening());
@@ -369,6 +376,51 @@ TEST(QtHttpClient, SecureRedirectNeverGoesDownToPlain) {
     EXPECT_EQ(across.body, "secure");
     EXPECT_EQ(Fetch(http, secure.Base() + "/down").outcome, HttpOutcome::Failed);
     EXPECT_TRUE(plain.requests.empty());
+}
+
+// A secure request goes through a tunnel the web proxy opens, with the user and password the
+// settings give for the proxy, sent with the tunnel's request: a proxy that asks for them closes
+// its connection with its refusal. The certificate checked is the server's own.
+TEST(QtHttpClient, SecureRequestGoesThroughTheWebProxysTunnel) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    TrustTestCertificate trust;
+    TlsServer secure([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecure"); });
+    ASSERT_TRUE(secure.listening());
+    LocalHttpServer proxy;
+    ASSERT_TRUE(proxy.listening());
+    proxy.proxyCredentials = "alice:s:cret";
+    proxy.tunnelPort = static_cast<quint16>(QUrl(QString::fromStdString(secure.Base())).port());
+    const std::string port = std::to_string(QUrl(QString::fromStdString(proxy.Base())).port());
+    const std::string address = secure.Base() + "/reg";
+    {
+        HttpProxySetting setting("http://127.0.0.1:" + port, "https_proxy");
+        const QList<QNetworkProxy> system =
+            QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(QString::fromStdString(address))));
+        if (system.isEmpty() || system.first().type() != QNetworkProxy::HttpProxy)
+            GTEST_SKIP() << "this system's proxy settings do not come from the environment";
+    }
+    struct Case {
+        const char* proxyUrl;  // with the proxy's port after it
+        HttpOutcome outcome;
+        int served;  // requests the server answered so far
+    };
+    const Case cases[] = {
+        {"http://alice:s%3Acret@127.0.0.1:", HttpOutcome::Ok, 1},
+        {"http://127.0.0.1:", HttpOutcome::Failed, 1},
+        {"http://alice:wrong@127.0.0.1:", HttpOutcome::Failed, 1},
+    };
+    QtHttpClient http;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proxyUrl);
+        HttpProxySetting setting(c.proxyUrl + port, "https_proxy");
+        http.CloseIdleConnections();
+        proxy.requests.clear();
+        const HttpResult r = Fetch(http, address);
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.outcome == HttpOutcome::Ok) EXPECT_EQ(r.body, "secure");
+        EXPECT_EQ(proxy.requests, std::vector<std::string>{"127.0.0.1:" + std::to_string(proxy.tunnelPort)});
+        EXPECT_EQ(secure.served, c.served);
+    }
 }
 
 TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {

@@ -61,8 +61,10 @@ public:
     std::vector<std::string> requests;  // request targets, in order
     // When set ("user:password"), the server stands as a web proxy that carries only requests
     // bringing these as Basic proxy credentials; any other gets "407 Proxy Authentication
-    // Required".
+    // Required". With tunnelPort set, a CONNECT bringing them opens a tunnel to that port on
+    // 127.0.0.1, whatever it names.
     std::string proxyCredentials;
+    quint16 tunnelPort = 0;
     unsigned long long streamedBytes = 0;  // bytes of made bodies handed to the connection
     // When set, an answer whose end the client can tell (a length or chunks) leaves the
     // connection open for the next request, as HTTP/1.1 does by default.
@@ -78,9 +80,14 @@ private:
             ++connections;
             auto* buffer = new QByteArray;
             auto answered = std::make_shared<int>(0);
+            auto tunnel = std::make_shared<QTcpSocket*>(nullptr);  // owned by socket
             QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, answered] {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, answered, tunnel] {
+                if (*tunnel != nullptr) {
+                    (*tunnel)->write(socket->readAll());
+                    return;
+                }
                 buffer->append(socket->readAll());
                 // Every request whose head has come, in order (a kept connection brings several).
                 while (socket->state() == QAbstractSocket::ConnectedState) {
@@ -104,11 +111,27 @@ private:
                         Respond(socket, Answer{407, "<h1>Proxy Authentication Required</h1>"});
                         return;
                     }
+                    if (first.value(0) == "CONNECT" && tunnelPort != 0) {
+                        OpenTunnel(socket, *tunnel);
+                        return;
+                    }
                     const auto found = answers_.find(target);
                     if (!Respond(socket, found != answers_.end() ? found->second : Answer{404, "Not here"})) return;
                 }
             });
         }
+    }
+
+    // Carries the connection on to 127.0.0.1:tunnelPort, both ways, once that answers.
+    void OpenTunnel(QTcpSocket* socket, QTcpSocket*& tunnel) {
+        tunnel = new QTcpSocket(socket);
+        QTcpSocket* far = tunnel;
+        QObject::connect(far, &QTcpSocket::connected, socket,
+                         [socket] { socket->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+        QObject::connect(far, &QTcpSocket::readyRead, socket, [socket, far] { socket->write(far->readAll()); });
+        QObject::connect(far, &QTcpSocket::disconnected, socket, [socket] { socket->disconnectFromHost(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, far, [far] { far->disconnectFromHost(); });
+        far->connectToHost(QHostAddress::LocalHost, tunnelPort);
     }
 
     // Sends the answer; true when the connection stays open for the next request.
