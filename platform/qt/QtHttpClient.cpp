@@ -70,6 +70,13 @@ QByteArray ProxyAuthorization(const QNetworkProxy& proxy) {
            (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
 }
 
+// Writes a request and hands it to the system at once, rather than on the event loop's next
+// turn.
+void Send(QTcpSocket* socket, const QByteArray& bytes) {
+    socket->write(bytes);
+    socket->flush();
+}
+
 }  // namespace
 
 struct QtHttpClient::Request {
@@ -77,7 +84,7 @@ struct QtHttpClient::Request {
     int redirects = 0;
     unsigned long long cap = 0;
     std::function<void(const HttpResult&)> done;
-    QTimer* deadline = nullptr;  // owned by the client's context until deleted later
+    std::chrono::steady_clock::time_point expires;  // the deadline
     std::shared_ptr<Connection> connection;
     std::unique_ptr<HttpAnswerReader> reader;
     QByteArray head;       // the request as it goes out
@@ -101,7 +108,26 @@ struct QtHttpClient::Connection {
 };
 
 QtHttpClient::QtHttpClient(std::chrono::milliseconds deadline, unsigned long long maxBodyBytes)
-    : deadline_(deadline), maxBodyBytes_(maxBodyBytes), context_(std::make_unique<QObject>()) {}
+    : deadline_(deadline), maxBodyBytes_(maxBodyBytes), context_(std::make_unique<QObject>()) {
+    // One timer for every request, set for the oldest running one: a lookup costs no timer of
+    // its own.
+    deadlineTimer_ = new QTimer(context_.get());
+    deadlineTimer_->setSingleShot(true);
+    QObject::connect(deadlineTimer_, &QTimer::timeout, context_.get(), [this] { DeadlinePassed(); });
+}
+
+void QtHttpClient::DeadlinePassed() {
+    const auto now = std::chrono::steady_clock::now();
+    // Delivering takes a request off the list: work on a copy.
+    const std::vector<std::shared_ptr<Request>> running = running_;
+    for (const auto& r : running)
+        if (r->expires <= now) Deliver(r, HttpResult{HttpOutcome::TimedOut, {}});
+    if (running_.empty()) return;
+    const auto next = std::min_element(running_.begin(), running_.end(), [](const auto& a, const auto& b) {
+                          return a->expires < b->expires;
+                      })->get()->expires;
+    deadlineTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(next - now));
+}
 
 QtHttpClient::~QtHttpClient() {
     // The connections and timers die with the context; nothing is delivered afterwards.
@@ -127,13 +153,9 @@ void QtHttpClient::Start(const std::string& url, unsigned long long maxBodyBytes
     request->cap = std::min(maxBodyBytes, maxBodyBytes_);
     running_.push_back(request);
 
-    request->deadline = new QTimer(context_.get());
-    request->deadline->setSingleShot(true);
-    const std::weak_ptr<Request> weak = request;
-    QObject::connect(request->deadline, &QTimer::timeout, context_.get(), [this, weak] {
-        if (const auto r = weak.lock()) Deliver(r, HttpResult{HttpOutcome::TimedOut, {}});
-    });
-    request->deadline->start(deadline_);
+    request->expires = std::chrono::steady_clock::now() + deadline_;
+    // Requests end in the order they started or earlier: the timer waits for the oldest.
+    if (!deadlineTimer_->isActive()) deadlineTimer_->start(deadline_);
     Dispatch(request);
 }
 
@@ -204,7 +226,7 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
     }
     connection->request = request;
     request->connection = connection;
-    if (connection->ready) connection->socket->write(request->head);
+    if (connection->ready) Send(connection->socket, request->head);
 }
 
 std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, const Route& route,
@@ -246,7 +268,7 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
         const int descriptor = static_cast<int>(c->socket->socketDescriptor());
         if (descriptor >= 0 && c->watch < 0) c->watch = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
         if (c->tunnelling)
-            c->socket->write(tunnelRequest);
+            Send(c->socket, tunnelRequest);
         else if (!https)
             Ready(c);
     });
@@ -272,7 +294,7 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
 
 void QtHttpClient::Ready(const std::shared_ptr<Connection>& connection) {
     connection->ready = true;
-    if (connection->request != nullptr) connection->socket->write(connection->request->head);
+    if (connection->request != nullptr) Send(connection->socket, connection->request->head);
 }
 
 bool QtHttpClient::ReadTunnelAnswer(const std::shared_ptr<Connection>& connection) {
@@ -402,10 +424,6 @@ void QtHttpClient::Deliver(const std::shared_ptr<Request>& request, HttpResult r
     request->finished = true;
     // Nothing more of it is downloaded.
     Drop(request->connection);
-    if (request->deadline != nullptr) {
-        request->deadline->stop();
-        std::exchange(request->deadline, nullptr)->deleteLater();
-    }
     request->reader.reset();
     running_.erase(std::remove(running_.begin(), running_.end(), request), running_.end());
     QMetaObject::invokeMethod(

@@ -18,6 +18,7 @@
 #include "platform/HttpAnswer.h"
 
 class QObject;
+class QTimer;
 
 namespace velmora {
 
@@ -66,13 +67,16 @@ private:
     // Acts on how far the answer has come; false once the request has left its connection.
     bool Answer(const std::shared_ptr<Request>& request, HttpReadState state);
     void Drop(std::shared_ptr<Connection> connection);
+    // Ends the requests whose deadline has passed, and waits for the next one's.
+    void DeadlinePassed();
     // Ends the request with result: done receives it later, from the event loop.
     void Deliver(const std::shared_ptr<Request>& request, HttpResult result);
 
     std::chrono::milliseconds deadline_;
     unsigned long long maxBodyBytes_;
-    // Owns the connections' sockets, the deadline timers and the queued deliveries of done.
+    // Owns the connections' sockets, the deadline timer and the queued deliveries of done.
     std::unique_ptr<QObject> context_;
+    QTimer* deadlineTimer_ = nullptr;  // owned by context_
     std::vector<std::shared_ptr<Request>> running_;
     std::vector<std::shared_ptr<Connection>> idle_;  // kept for the next request, oldest first
     std::map<QString, Route> routes_;                // the system proxy's choice, by server

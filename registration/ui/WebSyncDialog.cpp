@@ -140,13 +140,21 @@ protected:
         field.setColorAt(0, QColor(236, 243, 250));
         field.setColorAt(1, QColor(206, 222, 238));
         p.fillRect(rect(), field);
-        // Drawn at the screen's own pixel size, so it stays sharp on a scaled screen.
+        // Drawn at the screen's own pixel size, so it stays sharp on a scaled screen; made once
+        // per pixel size, since the walk repaints as often as its lookups answer.
         const QSize logo(150, 40);
         const qreal ratio = devicePixelRatioF();
-        QPixmap picture = ProgramLogo((QSizeF(logo) * ratio).toSize());
-        picture.setDevicePixelRatio(ratio);
-        p.drawPixmap(QPoint(20, height() - logo.height() - 14), picture);
+        if (picture_.isNull() || pictureRatio_ != ratio) {
+            picture_ = ProgramLogo((QSizeF(logo) * ratio).toSize());
+            picture_.setDevicePixelRatio(ratio);
+            pictureRatio_ = ratio;
+        }
+        p.drawPixmap(QPoint(20, height() - logo.height() - 14), picture_);
     }
+
+private:
+    QPixmap picture_;
+    qreal pictureRatio_ = 0;
 };
 
 QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent) {
@@ -246,6 +254,7 @@ void WebSyncDialog::ShowProgressLine(const std::string& text) {
 }
 
 void WebSyncDialog::SetStage(Stage stage) {
+    const bool changed = stage != stage_;
     stage_ = stage;
     wWebList_->hide();
     wWebListLabel_->hide();
@@ -327,7 +336,9 @@ void WebSyncDialog::SetStage(Stage stage) {
     wList_->setVisible(lists);
     wListLabel_->setVisible(lists);
     if (lists) wList_->setFocus();
-    update();
+    // The whole window is repainted for a new stage; a stage shown again (the next row of the
+    // walk) repaints only the texts that changed.
+    if (changed) update();
 }
 
 void WebSyncDialog::FillWebList() {
