@@ -103,7 +103,12 @@ public:
         QFont f = font();
         double size = basePointSize_;
         f.setPointSizeF(size);
-        while (size > kSmallestPointSize && WrappedText(text, f, width()).height() > height()) {
+        // A short line (the progress line, for every row of the walk) fits as it is: no need to
+        // lay it out to know.
+        const QFontMetricsF metrics(f);
+        const bool fitsOneLine = !text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width() &&
+                                 metrics.lineSpacing() <= height();
+        while (!fitsOneLine && size > kSmallestPointSize && WrappedText(text, f, width()).height() > height()) {
             size -= 0.5;
             f.setPointSizeF(size);
         }
@@ -249,13 +254,36 @@ void WebSyncDialog::SetNote(const std::string& text) {
 }
 
 void WebSyncDialog::ShowProgressLine(const std::string& text) {
+    // While the walk runs on its own, the line is drawn at most once a slice: its text is always
+    // the current one, but no screen shows a thousand numbers a second, and drawing each would
+    // cost the walk more than its lookups.
+    const bool running = walking_ && !awaitingChoice_;
+    if (running && progressDrawn_.isValid() && progressDrawn_.elapsed() < kWalkSliceMs) {
+        wWhich_->setUpdatesEnabled(false);
+        if (!progressDrawQueued_) {
+            progressDrawQueued_ = true;
+            QTimer::singleShot(kWalkSliceMs, this, [this] {
+                progressDrawQueued_ = false;
+                DrawProgressLine();
+            });
+        }
+    } else {
+        DrawProgressLine();
+    }
     static_cast<FittingLabel*>(wWhich_)->SetFittedText(Shown(text));
     wWhich_->show();
+}
+
+void WebSyncDialog::DrawProgressLine() {
+    wWhich_->setUpdatesEnabled(true);
+    progressDrawn_.start();
 }
 
 void WebSyncDialog::SetStage(Stage stage) {
     const bool changed = stage != stage_;
     stage_ = stage;
+    // A new stage is drawn whole, its progress line too.
+    if (changed) DrawProgressLine();
     wWebList_->hide();
     wWebListLabel_->hide();
 
