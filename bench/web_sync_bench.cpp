@@ -309,6 +309,13 @@ std::size_t ClientFetch(QtHttpClient& http, const std::string& base, const std::
     return failed ? 0 : total;
 }
 
+// CPU seconds of the calling thread: the clients' own work, without the server's.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 std::vector<BenchFigure> RunWeb(const Course& course) {
     std::string list;
     list.reserve(kMaxSchoolListBytes);
@@ -333,18 +340,22 @@ std::vector<BenchFigure> RunWeb(const Course& course) {
     ReindexRegistrations(web);
     SetConfigValue(web, "webcode", "SQL" + server.Base() + "/reg?c=");
 
-    std::vector<double> floorLookups, clientLookups, dialogLookups, floorList, clientList;
+    std::vector<double> floorLookups, clientLookups, dialogLookups, floorList, clientList, floorCpu, clientCpu;
     std::size_t bad = 0;
     for (int round = 0; round < kWebRounds; ++round) {
         auto start = std::chrono::steady_clock::now();
+        double cpu = ThreadCpuSeconds();
         if (FloorFetch(server.Port(), lookups) == 0) ++bad;
         floorLookups.push_back(SecondsSince(start));
+        floorCpu.push_back(ThreadCpuSeconds() - cpu);
 
         {
             QtHttpClient http;
             start = std::chrono::steady_clock::now();
+            cpu = ThreadCpuSeconds();
             if (ClientFetch(http, server.Base(), lookups, kMaxWebReplyBytes) == 0) ++bad;
             clientLookups.push_back(SecondsSince(start));
+            clientCpu.push_back(ThreadCpuSeconds() - cpu);
         }
         {
             QtHttpClient http;
@@ -378,6 +389,8 @@ std::vector<BenchFigure> RunWeb(const Course& course) {
             {"client_lookups_s", clientL},
             {"dialog_lookups_s", dialogL},
             {"client_lookups_to_floor", floorL > 0 ? clientL / floorL : 0.0},
+            {"floor_lookups_cpu_s", Median(floorCpu)},
+            {"client_lookups_cpu_s", Median(clientCpu)},
             {"dialog_lookups_to_floor", floorL > 0 ? dialogL / floorL : 0.0},
             {"list_mb", static_cast<double>(list.size()) / static_cast<double>(kMiB)},
             {"floor_list_s", floorD},

@@ -265,6 +265,8 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
     QObject::connect(socket, &QTcpSocket::connected, socket, [this, weak, https, tunnelRequest] {
         const auto c = weak.lock();
         if (!c) return;
+        // A request goes out in one piece as it is written, never held back for more.
+        c->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const int descriptor = static_cast<int>(c->socket->socketDescriptor());
         if (descriptor >= 0 && c->watch < 0) c->watch = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
         if (c->tunnelling)
