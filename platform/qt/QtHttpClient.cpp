@@ -71,9 +71,22 @@ QByteArray ProxyAuthorization(const QNetworkProxy& proxy) {
 }
 
 // Writes a request and hands it to the system at once, rather than on the event loop's next
-// turn.
+// turn. Over a connection not (yet) encrypted, with nothing queued before it, it goes straight to
+// the socket: the toolkit's write queue would cost the event loop a round of its notifications
+// for every lookup.
 void Send(QTcpSocket* socket, const QByteArray& bytes) {
-    socket->write(bytes);
+    qsizetype sent = 0;
+    const auto* secure = qobject_cast<const QSslSocket*>(socket);
+    const int descriptor = static_cast<int>(socket->socketDescriptor());
+    if ((secure == nullptr || secure->mode() == QSslSocket::UnencryptedMode) && descriptor >= 0 &&
+        socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(descriptor, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) sent = n;
+        if (sent == bytes.size()) return;
+    }
+    // The rest, or all of it, through the toolkit, which also tells a connection that failed.
+    socket->write(bytes.constData() + sent, bytes.size() - sent);
     socket->flush();
 }
 
@@ -114,6 +127,9 @@ QtHttpClient::QtHttpClient(std::chrono::milliseconds deadline, unsigned long lon
     deadlineTimer_ = new QTimer(context_.get());
     deadlineTimer_->setSingleShot(true);
     QObject::connect(deadlineTimer_, &QTimer::timeout, context_.get(), [this] { DeadlinePassed(); });
+    deliveryTimer_ = new QTimer(context_.get());
+    deliveryTimer_->setSingleShot(true);
+    QObject::connect(deliveryTimer_, &QTimer::timeout, context_.get(), [this] { RunDeliveries(); });
 }
 
 void QtHttpClient::DeadlinePassed() {
@@ -134,6 +150,7 @@ QtHttpClient::~QtHttpClient() {
     for (const auto& r : running_) r->connection.reset();
     running_.clear();
     idle_.clear();
+    deliveries_.clear();
     context_.reset();
 }
 
@@ -141,9 +158,7 @@ void QtHttpClient::Start(const std::string& url, unsigned long long maxBodyBytes
                          std::function<void(const HttpResult&)> done) {
     const QUrl address(FromCp1252(url), QUrl::TolerantMode);
     if (!IsWebAddress(address)) {
-        QMetaObject::invokeMethod(
-            context_.get(), [done = std::move(done)] { done(HttpResult{HttpOutcome::Refused, {}}); },
-            Qt::QueuedConnection);
+        Post(std::move(done), HttpResult{HttpOutcome::Refused, {}});
         return;
     }
 
@@ -428,9 +443,20 @@ void QtHttpClient::Deliver(const std::shared_ptr<Request>& request, HttpResult r
     Drop(request->connection);
     request->reader.reset();
     running_.erase(std::remove(running_.begin(), running_.end(), request), running_.end());
-    QMetaObject::invokeMethod(
-        context_.get(), [done = std::move(request->done), result = std::move(result)] { done(result); },
-        Qt::QueuedConnection);
+    Post(std::move(request->done), std::move(result));
+}
+
+void QtHttpClient::Post(std::function<void(const HttpResult&)> done, HttpResult result) {
+    // Run on the event loop's next turn by a timer of no delay: unlike a posted call, it costs no
+    // wake-up of the loop, which a thousand lookups would each pay.
+    deliveries_.emplace_back(std::move(done), std::move(result));
+    if (!deliveryTimer_->isActive()) deliveryTimer_->start(0);
+}
+
+void QtHttpClient::RunDeliveries() {
+    // A done may start or end requests, whose deliveries wait for the next turn.
+    const auto deliveries = std::exchange(deliveries_, {});
+    for (const auto& [done, result] : deliveries) done(result);
 }
 
 void QtHttpClient::Cancel() {

@@ -6,6 +6,7 @@
 // server, until CloseIdleConnections.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -71,12 +72,16 @@ private:
     void DeadlinePassed();
     // Ends the request with result: done receives it later, from the event loop.
     void Deliver(const std::shared_ptr<Request>& request, HttpResult result);
+    void Post(std::function<void(const HttpResult&)> done, HttpResult result);
+    void RunDeliveries();
 
     std::chrono::milliseconds deadline_;
     unsigned long long maxBodyBytes_;
     // Owns the connections' sockets, the deadline timer and the queued deliveries of done.
     std::unique_ptr<QObject> context_;
     QTimer* deadlineTimer_ = nullptr;  // owned by context_
+    QTimer* deliveryTimer_ = nullptr;  // owned by context_: runs the done of ended requests
+    std::vector<std::pair<std::function<void(const HttpResult&)>, HttpResult>> deliveries_;
     std::vector<std::shared_ptr<Request>> running_;
     std::vector<std::shared_ptr<Connection>> idle_;  // kept for the next request, oldest first
     std::map<QString, Route> routes_;                // the system proxy's choice, by server
