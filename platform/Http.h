@@ -46,6 +46,9 @@ public:
     // Waits for a GET, letting the event loop run (without user input) meanwhile. The body,
     // or nullopt for every outcome but Ok.
     virtual std::optional<std::string> Get(const std::string& url) = 0;
+    // Closes the connections kept open for further requests and forgets which proxy the system
+    // chose for their servers: the next request asks anew. A sync calls it as it starts and ends.
+    virtual void CloseIdleConnections() {}
 
 protected:
     // The cap of a request that names none: one reply of the registration service.

@@ -77,9 +77,13 @@ std::string DoneText(int updates, bool openedConflictFile, std::string_view conf
     if (!conflictLogFailure.empty())
         text += "Conflicts were found but RazarazCheck.txt could not be written: " +
                 std::string(conflictLogFailure) + ".";
+    else if (openedConflictFile)
+        text += "RazarazCheck.txt updated.";
+    // Nor is a sync whose lookups did not all get an answer: what was not asked is not clear.
+    else if (unreachableLookups > 0)
+        text += "Conflicts could not be checked for the remotes whose lookups failed.";
     else
-        text += openedConflictFile ? "RazarazCheck.txt updated." : "No conflicts identified.";
-    // Nor are lookups that never got an answer.
+        text += "No conflicts identified.";
     if (unreachableLookups > 0)
         text += kCrLf + std::to_string(unreachableLookups) + " of " + std::to_string(lookups) +
                 " lookups could not reach the registration service.";

@@ -205,7 +205,8 @@ inline constexpr const char* kCommunicatingText = "Communicating.....";
 inline constexpr const char* kConfirmingText = "Confirming registered remotes";
 std::string VerifyText(std::string_view studentId);
 // The final note: the updates, then whether the log was written (or why conflicts found could
-// not be written), then, when some lookups could not reach the registration source, how many.
+// not be written, or that lookups which failed left conflicts unchecked: never "No conflicts
+// identified." then), then, when some lookups could not reach the registration source, how many.
 std::string DoneText(int updates, bool openedConflictFile, std::string_view conflictLogFailure = {},
                      int unreachableLookups = 0, int lookups = 0);
 // "The school registration list <source> is larger than N MB ...": a list refused for its size.

@@ -103,7 +103,12 @@ public:
         QFont f = font();
         double size = basePointSize_;
         f.setPointSizeF(size);
-        while (size > kSmallestPointSize && WrappedText(text, f, width()).height() > height()) {
+        // A short line (the progress line, for every row of the walk) fits as it is: no need to
+        // lay it out to know.
+        const QFontMetricsF metrics(f);
+        const bool fitsOneLine = !text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width() &&
+                                 metrics.lineSpacing() <= height();
+        while (!fitsOneLine && size > kSmallestPointSize && WrappedText(text, f, width()).height() > height()) {
             size -= 0.5;
             f.setPointSizeF(size);
         }
@@ -140,13 +145,21 @@ protected:
         field.setColorAt(0, QColor(236, 243, 250));
         field.setColorAt(1, QColor(206, 222, 238));
         p.fillRect(rect(), field);
-        // Drawn at the screen's own pixel size, so it stays sharp on a scaled screen.
+        // Drawn at the screen's own pixel size, so it stays sharp on a scaled screen; made once
+        // per pixel size, since the walk repaints as often as its lookups answer.
         const QSize logo(150, 40);
         const qreal ratio = devicePixelRatioF();
-        QPixmap picture = ProgramLogo((QSizeF(logo) * ratio).toSize());
-        picture.setDevicePixelRatio(ratio);
-        p.drawPixmap(QPoint(20, height() - logo.height() - 14), picture);
+        if (picture_.isNull() || pictureRatio_ != ratio) {
+            picture_ = ProgramLogo((QSizeF(logo) * ratio).toSize());
+            picture_.setDevicePixelRatio(ratio);
+            pictureRatio_ = ratio;
+        }
+        p.drawPixmap(QPoint(20, height() - logo.height() - 14), picture_);
     }
+
+private:
+    QPixmap picture_;
+    qreal pictureRatio_ = 0;
 };
 
 QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent) {
@@ -220,6 +233,7 @@ WebSyncDialog::WebSyncDialog(Course& course, HttpClient* http, QWidget* parent)
 WebSyncDialog::~WebSyncDialog() {
     // A request still running would answer a dialog that is gone.
     if (fetching_ && http_ != nullptr) http_->Cancel();
+    if (http_ != nullptr) http_->CloseIdleConnections();
 }
 
 void WebSyncDialog::FormLoad() {
@@ -240,12 +254,36 @@ void WebSyncDialog::SetNote(const std::string& text) {
 }
 
 void WebSyncDialog::ShowProgressLine(const std::string& text) {
+    // While the walk runs on its own, the line is drawn at most once a slice: its text is always
+    // the current one, but no screen shows a thousand numbers a second, and drawing each would
+    // cost the walk more than its lookups.
+    const bool running = walking_ && !awaitingChoice_;
+    if (running && progressDrawn_.isValid() && progressDrawn_.elapsed() < kWalkSliceMs) {
+        wWhich_->setUpdatesEnabled(false);
+        if (!progressDrawQueued_) {
+            progressDrawQueued_ = true;
+            QTimer::singleShot(kWalkSliceMs, this, [this] {
+                progressDrawQueued_ = false;
+                DrawProgressLine();
+            });
+        }
+    } else {
+        DrawProgressLine();
+    }
     static_cast<FittingLabel*>(wWhich_)->SetFittedText(Shown(text));
     wWhich_->show();
 }
 
+void WebSyncDialog::DrawProgressLine() {
+    wWhich_->setUpdatesEnabled(true);
+    progressDrawn_.start();
+}
+
 void WebSyncDialog::SetStage(Stage stage) {
+    const bool changed = stage != stage_;
     stage_ = stage;
+    // A new stage is drawn whole, its progress line too.
+    if (changed) DrawProgressLine();
     wWebList_->hide();
     wWebListLabel_->hide();
 
@@ -301,6 +339,8 @@ void WebSyncDialog::SetStage(Stage stage) {
         wIgnore_->hide();
         break;
     case Stage::Done:
+        // The sync's lookups are over: its kept connections go.
+        if (http_ != nullptr) http_->CloseIdleConnections();
         note = DoneText(sync_.WebUpdateCount, sync_.OpenedConflictFile, sync_.ConflictLogFailure(),
                         sync_.UnreachableCount(), sync_.LookupCount());
         wSync_->hide();
@@ -324,7 +364,9 @@ void WebSyncDialog::SetStage(Stage stage) {
     wList_->setVisible(lists);
     wListLabel_->setVisible(lists);
     if (lists) wList_->setFocus();
-    update();
+    // The whole window is repainted for a new stage; a stage shown again (the next row of the
+    // walk) repaints only the texts that changed.
+    if (changed) update();
 }
 
 void WebSyncDialog::FillWebList() {
@@ -429,6 +471,7 @@ void WebSyncDialog::EndWalk() {
         ++fetchSerial_;
         if (http_ != nullptr) http_->Cancel();
     }
+    if (http_ != nullptr) http_->CloseIdleConnections();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,6 +482,9 @@ void WebSyncDialog::wSync_Click() {
     walking_ = true;
     awaitingChoice_ = false;
     sync_.StartWalk();
+    // Every sync asks the system's proxy settings anew, then keeps its connections for its
+    // lookups.
+    if (http_ != nullptr) http_->CloseIdleConnections();
     ProcessNextRow();
 }
 

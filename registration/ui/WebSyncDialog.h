@@ -4,6 +4,7 @@
 // for accept or ignore, checks every registered remote at the end and reports.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <string>
 
@@ -65,6 +66,7 @@ private:
     void FormLoad();
     void SetNote(const std::string& text);
     void ShowProgressLine(const std::string& text);
+    void DrawProgressLine();
     void StartFetch();
     void AcceptSelected();
     void EndWalk();
@@ -81,6 +83,8 @@ private:
     bool inWalk_ = false;           // ProcessNextRow is running
     bool automaticAccept_ = false;
     unsigned fetchSerial_ = 0;
+    QElapsedTimer progressDrawn_;      // since the progress line was last drawn
+    bool progressDrawQueued_ = false;  // a later drawing of it is due
 
     QWidget* image1_ = nullptr;
     QLabel* wNote_ = nullptr;

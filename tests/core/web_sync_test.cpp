@@ -623,8 +623,14 @@ TEST(WebSyncTexts, NumbersWithASignSpace) {
     const std::string updated = "The WebSync process has completed.   2 records have been updated.\r\n";
     EXPECT_EQ(DoneText(2, true), updated + "RazarazCheck.txt updated.");
     EXPECT_EQ(DoneText(2, false, "", 0, 7), updated + "No conflicts identified.");
-    EXPECT_EQ(DoneText(2, false, "", 3, 7),
-              updated + "No conflicts identified.\r\n3 of 7 lookups could not reach the registration service.");
+    // Lookups that failed, some or all: no all-clear.
+    const std::string unchecked = "Conflicts could not be checked for the remotes whose lookups failed.\r\n";
+    EXPECT_EQ(DoneText(2, false, "", 3, 7), updated + unchecked + "3 of 7 lookups could not reach the registration service.");
+    EXPECT_EQ(DoneText(0, false, "", 7, 7),
+              "The WebSync process has completed.   0 records have been updated.\r\n" + unchecked +
+                  "7 of 7 lookups could not reach the registration service.");
+    EXPECT_EQ(DoneText(2, true, "", 3, 7),
+              updated + "RazarazCheck.txt updated.\r\n3 of 7 lookups could not reach the registration service.");
     EXPECT_EQ(DoneText(2, true, "the file is read-only", 1, 1),
               updated + "Conflicts were found but RazarazCheck.txt could not be written: the file is read-only."
                         "\r\n1 of 1 lookups could not reach the registration service.");

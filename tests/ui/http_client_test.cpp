@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "platform/qt/QtHttpClient.h"
+#include "tests/support/Gzip.h"
 #include "tests/ui/local_http_server.h"
 
 namespace velmora {
@@ -30,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::LocalHttpServer;
+using test::GzipText;
 using test::WaitFor;
 
 // Starts a request and waits for its one answer.
@@ -188,14 +191,14 @@ TEST(QtHttpClient, ReplyCutShortOrSentAwayIsNoAnswer) {
 }
 
 // The cap counts the body as it inflates and ends the request as soon as it is passed: a small
-// gzip reply that inflates to a gigabyte is given up at once, long before the deadline, and
-// never held in memory.
+// gzip reply that inflates to 64 GB is given up once the cap is passed, having read little more
+// than the cap's share of the wire, and is never held in memory.
 TEST(QtHttpClient, CapCountsTheInflatedBody) {
     using Answer = LocalHttpServer::Answer;
     const std::string gzip = "Content-Encoding: gzip";
     LocalHttpServer server;
     ASSERT_TRUE(server.listening());
-    server.Set("/gigabyte", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1ULL << 30)});
+    server.Set("/huge", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(64ULL << 30)});
     server.Set("/over", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1025)});
     server.Set("/fits", Answer{.headers = {gzip}, .stream = test::GzipOfZeros(1024)});
 
@@ -209,27 +212,32 @@ TEST(QtHttpClient, CapCountsTheInflatedBody) {
     for (unsigned long long cap : {kMaxWebReplyBytes, kMaxSchoolListBytes}) {
         SCOPED_TRACE(cap);
         const unsigned long long before = ResidentBytes();
-        QElapsedTimer clock;
-        clock.start();
+        server.streamedBytes = 0;
         std::optional<HttpResult> result;
-        http.Start(server.Base() + "/gigabyte", cap, [&](const HttpResult& r) { result = r; });
-        ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, 60000));
+        http.Start(server.Base() + "/huge", cap, [&](const HttpResult& r) { result = r; });
+        ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, 120000));
         EXPECT_EQ(result->outcome, HttpOutcome::TooLarge);
-        // Well inside the deadline, which a reader that ran on would take whole.
-        EXPECT_LT(clock.elapsed(), kHttpDeadlineSeconds * 1000 / 2);
+        // The cap's share of the wire (about 1/160 of it) and what the connection's buffers hold,
+        // far from the 430 MB of the whole body.
+        EXPECT_LT(server.streamedBytes, cap / 100 + 48ULL * 1024 * 1024);
         // Far from the gigabyte: the body taken grows by doubling up to its cap, and freed blocks
         // may stay with the allocator a while.
         EXPECT_LT(ResidentBytes(), before + 4 * cap + 64ULL * 1024 * 1024);
     }
 }
 
-// Sets http_proxy for the life of the guard.
+// Sets http_proxy (or another variable of the proxy settings) for the life of the guard.
 class HttpProxySetting {
 public:
-    explicit HttpProxySetting(const std::string& url) { qputenv("http_proxy", url.c_str()); }
-    ~HttpProxySetting() { qunsetenv("http_proxy"); }
+    explicit HttpProxySetting(const std::string& url, const char* name = "http_proxy") : name_(name) {
+        qputenv(name_, url.c_str());
+    }
+    ~HttpProxySetting() { qunsetenv(name_); }
     HttpProxySetting(const HttpProxySetting&) = delete;
     HttpProxySetting& operator=(const HttpProxySetting&) = delete;
+
+private:
+    const char* name_;
 };
 
 // A plain request goes to the system's web proxy as a full address, with the user and password
@@ -268,6 +276,9 @@ TEST(QtHttpClient, PlainRequestGoesThroughTheWebProxy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.proxyUrl) + " " + c.target);
         HttpProxySetting setting(c.proxyUrl + port);
+        // The proxy settings are asked once per server until the kept connections go (a sync
+        // asks anew as it starts).
+        http.CloseIdleConnections();
         proxy.requests.clear();
         const HttpResult r = Fetch(http, "http://registration.invalid" + std::string(c.target));
         EXPECT_EQ(r.outcome, c.outcome);
@@ -277,34 +288,139 @@ TEST(QtHttpClient, PlainRequestGoesThroughTheWebProxy) {
     }
 }
 
+// The tests' own certificate (trusted by nobody), which names 127.0.0.1.
+QSslCertificate TestCertificate() {
+    QFile file(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.crt"));
+    return file.open(QIODevice::ReadOnly) ? QSslCertificate(&file) : QSslCertificate();
+}
+
+// An https server on 127.0.0.1 with the tests' own certificate: answers each request with the
+// bytes that answer(target) gives, then closes.
+class TlsServer {
+public:
+    explicit TlsServer(std::function<std::string(const std::string&)> answer) : answer_(std::move(answer)) {
+        QFile key(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.key"));
+        if (!key.open(QIODevice::ReadOnly)) return;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(TestCertificate());
+        config.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+        server_.setSslConfiguration(config);
+        if (!server_.listen(QHostAddress::LocalHost)) return;
+        QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray head = socket->readAll();
+                    const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
+                    ++served;
+                    socket->write(QByteArray::fromStdString(answer_(first.size() >= 2 ? first[1].toStdString() : "")));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    bool listening() const { return server_.isListening(); }
+    std::string Base() const { return "https://127.0.0.1:" + std::to_string(server_.serverPort()); }
+    int served = 0;
+
+private:
+    std::function<std::string(const std::string&)> answer_;
+    QSslServer server_;
+};
+
+// The tests' certificate trusted for the life of the guard, as a real service's would be.
+struct TrustTestCertificate {
+    QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    TrustTestCertificate() {
+        QSslConfiguration trusting = saved;
+        trusting.addCaCertificate(TestCertificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustTestCertificate() { QSslConfiguration::setDefaultConfiguration(saved); }
+};
+
 TEST(QtHttpClient, CertificateIsChecked) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
-    // A server whose certificate (made for these tests, trusted by nobody) names 127.0.0.1.
-    QFile certificate(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.crt"));
-    QFile key(QStringLiteral(VELMORA_TEST_DATA "/websync/untrusted.key"));
-    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(&certificate));
-    config.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    QSslServer server;
-    server.setSslConfiguration(config);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int served = 0;
-    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&served, socket] {
-                socket->readAll();
-                ++served;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-                socket->disconnectFromHost();
-            });
-        }
+    TlsServer server([](const std::string&) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
     });
+    ASSERT_TRUE(server.listening());
+    QtHttpClient http;
+    EXPECT_EQ(Fetch(http, server.Base() + "/reg").outcome, HttpOutcome::Failed);
+    EXPECT_EQ(server.served, 0);
+}
+
+// A secure lookup is never sent on in clear text: a redirect from https to http is refused
+// before anything goes to the plain address, while one to another https address is followed.
+TEST(QtHttpClient, SecureRedirectNeverGoesDownToPlain) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    TrustTestCertificate trust;
+
+    LocalHttpServer plain;
+    ASSERT_TRUE(plain.listening());
+    plain.Set("/reg", "i\t000000AB\tEve\tEvil\t666\r\n");
+    std::string secureBase;
+    TlsServer secure([&](const std::string& target) -> std::string {
+        const auto redirect = [](const std::string& to) {
+            return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+        };
+        if (target == "/down") return redirect(plain.Base() + "/reg");
+        if (target == "/across") return redirect(secureBase + "/reg");
+        return "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecure";
+    });
+    ASSERT_TRUE(secure.listening());
+    secureBase = secure.Base();
 
     QtHttpClient http;
-    EXPECT_EQ(Fetch(http, "https://127.0.0.1:" + std::to_string(server.serverPort()) + "/reg").outcome,
-              HttpOutcome::Failed);
-    EXPECT_EQ(served, 0);
+    const HttpResult across = Fetch(http, secure.Base() + "/across");
+    EXPECT_EQ(across.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(across.body, "secure");
+    EXPECT_EQ(Fetch(http, secure.Base() + "/down").outcome, HttpOutcome::Failed);
+    EXPECT_TRUE(plain.requests.empty());
+}
+
+// A secure request goes through a tunnel the web proxy opens, with the user and password the
+// settings give for the proxy, sent with the tunnel's request: a proxy that asks for them closes
+// its connection with its refusal. The certificate checked is the server's own.
+TEST(QtHttpClient, SecureRequestGoesThroughTheWebProxysTunnel) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    TrustTestCertificate trust;
+    TlsServer secure([](const std::string&) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecure"); });
+    ASSERT_TRUE(secure.listening());
+    LocalHttpServer proxy;
+    ASSERT_TRUE(proxy.listening());
+    proxy.proxyCredentials = "alice:s:cret";
+    proxy.tunnelPort = static_cast<quint16>(QUrl(QString::fromStdString(secure.Base())).port());
+    const std::string port = std::to_string(QUrl(QString::fromStdString(proxy.Base())).port());
+    const std::string address = secure.Base() + "/reg";
+    {
+        HttpProxySetting setting("http://127.0.0.1:" + port, "https_proxy");
+        const QList<QNetworkProxy> system =
+            QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(QString::fromStdString(address))));
+        if (system.isEmpty() || system.first().type() != QNetworkProxy::HttpProxy)
+            GTEST_SKIP() << "this system's proxy settings do not come from the environment";
+    }
+    struct Case {
+        const char* proxyUrl;  // with the proxy's port after it
+        HttpOutcome outcome;
+        int served;  // requests the server answered so far
+    };
+    const Case cases[] = {
+        {"http://alice:s%3Acret@127.0.0.1:", HttpOutcome::Ok, 1},
+        {"http://127.0.0.1:", HttpOutcome::Failed, 1},
+        {"http://alice:wrong@127.0.0.1:", HttpOutcome::Failed, 1},
+    };
+    QtHttpClient http;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proxyUrl);
+        HttpProxySetting setting(c.proxyUrl + port, "https_proxy");
+        http.CloseIdleConnections();
+        proxy.requests.clear();
+        const HttpResult r = Fetch(http, address);
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.outcome == HttpOutcome::Ok) EXPECT_EQ(r.body, "secure");
+        EXPECT_EQ(proxy.requests, std::vector<std::string>{"127.0.0.1:" + std::to_string(proxy.tunnelPort)});
+        EXPECT_EQ(secure.served, c.served);
+    }
 }
 
 TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
@@ -331,6 +447,19 @@ TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
     EXPECT_FALSE(answered);
 }
 
+// A listening socket on 127.0.0.1 at a free port (port stays 0 when none could be had).
+int Listen(int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener, 16) == 0 &&
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    return listener;
+}
+
 // A server on its own thread, as a hostile registration server would be: "/endless" answers
 // with a chunked body that never ends, sent as fast as the connection takes it, and "/drip"
 // with one that never ends either but comes a little at a time; any other target gets a short
@@ -339,16 +468,8 @@ TEST(QtHttpClient, CancelEndsARunningRequestWhileEventsGoOn) {
 class EndlessBodyServer {
 public:
     EndlessBodyServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
+        listener_ = Listen(port_);
+        if (port_ == 0) return;
         acceptor_ = std::thread([this] { AcceptLoop(); });
     }
     ~EndlessBodyServer() {
@@ -458,14 +579,226 @@ TEST(QtHttpClient, EndlessBodyIsAbandonedAtOnce) {
         EXPECT_EQ(server.endlessClosed, 1);
         EXPECT_LT(ResidentBytes(), before + 64ULL * 1024 * 1024);
 
-        // The next request does not wait behind the abandoned one.
-        QElapsedTimer clock;
-        clock.start();
+        // The next request does not wait behind the abandoned one (Fetch's watchdog).
         const HttpResult next = Fetch(http, server.Base() + "/ok");
         EXPECT_EQ(next.outcome, HttpOutcome::Ok);
         EXPECT_EQ(next.body, "ok");
-        EXPECT_LT(clock.elapsed(), 10000);
     }
+}
+
+// Many lookups of one sync go over one connection, each answer read whole before the next
+// request; an answer that tells the connection to close, a redirect or closing the kept
+// connections leads to a new one.
+TEST(QtHttpClient, KeptConnectionCarriesManyLookups) {
+    using Answer = LocalHttpServer::Answer;
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    server.Set("/length", "i\t000000AB\tAnn\tSmith\tS1\r\n");
+    server.Set("/chunked", Answer{.body = std::string(2500, 'c'), .chunked = true});
+    server.Set("/empty", "");
+    server.Set("/closing", Answer{.body = "last", .headers = {"Connection: close"}});
+    QtHttpClient http;
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        const char* target = i % 3 == 0 ? "/length" : i % 3 == 1 ? "/chunked" : "/empty";
+        const std::optional<std::string> body = http.Get(server.Base() + target);
+        ASSERT_TRUE(body.has_value());
+        EXPECT_EQ(body->size(), i % 3 == 0 ? 25u : i % 3 == 1 ? 2500u : 0u);
+    }
+    EXPECT_EQ(server.requests.size(), 100u);
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(http.ConnectionsOpened(), 1);
+
+    EXPECT_EQ(Fetch(http, server.Base() + "/closing").body, "last");
+    EXPECT_EQ(Fetch(http, server.Base() + "/length").outcome, HttpOutcome::Ok);
+    EXPECT_EQ(server.connections, 2);
+    http.CloseIdleConnections();
+    EXPECT_EQ(Fetch(http, server.Base() + "/length").outcome, HttpOutcome::Ok);
+    EXPECT_EQ(server.connections, 3);
+}
+
+// A server may close a kept connection at any time. A request it closed unanswered is sent once
+// more over a new connection; one whose answer had begun is not sent again.
+TEST(QtHttpClient, KeptConnectionClosedUnansweredIsRetriedOnce) {
+    using Answer = LocalHttpServer::Answer;
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    server.answersPerConnection = 1;
+    server.Set("/a", "first");
+    server.Set("/b", "second");
+    server.Set("/cut", Answer{.body = std::string(3000, 'x'), .cutAt = 1000});
+    QtHttpClient http;
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").body, "first");
+    const HttpResult b = Fetch(http, server.Base() + "/b");
+    EXPECT_EQ(b.outcome, HttpOutcome::Ok);
+    EXPECT_EQ(b.body, "second");
+    EXPECT_EQ(server.requests, (std::vector<std::string>{"/a", "/b", "/b"}));
+    EXPECT_EQ(server.connections, 2);
+
+    // Each connection now answers as often as it likes; the cut answer comes over the kept one.
+    server.answersPerConnection = 0;
+    server.requests.clear();
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").outcome, HttpOutcome::Ok);
+    EXPECT_EQ(Fetch(http, server.Base() + "/cut").outcome, HttpOutcome::Failed);
+    EXPECT_EQ(server.requests, (std::vector<std::string>{"/a", "/cut"}));
+}
+
+// A server on its own thread that answers each connection's first request by a script working on
+// the raw socket, so that it can end the connection with a reset, write in separate pieces, or
+// never stop.
+class ScriptedServer {
+public:
+    using Script = std::function<void(int socket)>;
+    explicit ScriptedServer(Script script) : script_(std::move(script)) {
+        listener_ = Listen(port_);
+        if (port_ == 0) return;
+        acceptor_ = std::thread([this] {
+            while (true) {
+                const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (socket < 0) return;
+                const int on = 1;
+                ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+                std::string request;
+                char buffer[4096];
+                while (request.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    request.append(buffer, static_cast<std::size_t>(n));
+                }
+                script_(socket);
+            }
+        });
+    }
+    ~ScriptedServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        if (acceptor_.joinable()) acceptor_.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    bool listening() const { return port_ != 0; }
+
+    static bool Send(int socket, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // Sends a piece and waits until the client has surely read it on its own.
+    static void SendAlone(int socket, std::string_view bytes) {
+        Send(socket, bytes);
+        std::this_thread::sleep_for(100ms);
+    }
+    // Ends the connection as a server that closes it.
+    static void Close(int socket) {
+        ::shutdown(socket, SHUT_WR);
+        char buffer[256];
+        while (::recv(socket, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(socket);
+    }
+    // Ends the connection with a reset, as a server or a middle box that fails.
+    static void Reset(int socket) {
+        const linger abort{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(socket);
+    }
+
+private:
+    Script script_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+};
+
+// An answer without a length runs up to the end of its connection: it is whole only when the
+// server closed the connection. A reset may have cut it anywhere, even between its lines.
+TEST(QtHttpClient, NoLengthAnswerCountsOnlyWhenClosed) {
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    const std::string reply = "i\t000000AB\tAnn\tSmith\tS12\r\n";
+    struct Case {
+        const char* how;
+        std::string bytes;
+        bool reset;
+        HttpOutcome outcome;
+    };
+    const Case cases[] = {
+        {"whole, closed", head + reply, false, HttpOutcome::Ok},
+        {"whole, reset", head + reply, true, HttpOutcome::Failed},
+        {"cut in a field, reset", head + reply.substr(0, 20), true, HttpOutcome::Failed},
+        {"after the status line, reset", "HTTP/1.0 200 OK\r\n", true, HttpOutcome::Failed},
+        {"after the status line, closed", "HTTP/1.0 200 OK\r\n", false, HttpOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScriptedServer server([&c](int socket) {
+            ScriptedServer::SendAlone(socket, c.bytes);
+            c.reset ? ScriptedServer::Reset(socket) : ScriptedServer::Close(socket);
+        });
+        ASSERT_TRUE(server.listening());
+        QtHttpClient http;
+        const HttpResult r = Fetch(http, server.Base() + "/reg");
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.outcome == HttpOutcome::Ok) EXPECT_EQ(r.body, reply);
+    }
+}
+
+// A gzip body must end where its framing ends: further gzip members are part of it, anything
+// else breaks it. Either way the verdict does not depend on how the bytes arrive.
+TEST(QtHttpClient, GzipBodyReadsTheSameInOneOrTwoWrites) {
+    const std::string first = GzipText("i\t000000AB\tAnn\tSmith\tS12\r\n");
+    struct Case {
+        const char* how;
+        std::string after;  // what follows the first member
+        HttpOutcome outcome;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a further member", GzipText("i\t000000AB\tBob\tJones\tS2\r\n"), HttpOutcome::Ok,
+         "i\t000000AB\tAnn\tSmith\tS12\r\ni\t000000AB\tBob\tJones\tS2\r\n"},
+        {"plain bytes", "i\t000000AB\tEve\tEvil\t666\r\n", HttpOutcome::Failed, {}},
+        {"a member's first byte, then plain bytes", "\x1f" "Eve Evil 666", HttpOutcome::Failed, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool twoWrites : {false, true}) {
+            SCOPED_TRACE(std::string(c.how) + (twoWrites ? ", two writes" : ", one write"));
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                     std::to_string(first.size() + c.after.size()) + "\r\n\r\n";
+            ScriptedServer server([&](int socket) {
+                if (twoWrites) {
+                    ScriptedServer::SendAlone(socket, head + first);
+                    ScriptedServer::SendAlone(socket, c.after);
+                } else {
+                    ScriptedServer::SendAlone(socket, head + first + c.after);
+                }
+                ScriptedServer::Close(socket);
+            });
+            ASSERT_TRUE(server.listening());
+            QtHttpClient http;
+            const HttpResult r = Fetch(http, server.Base() + "/reg");
+            EXPECT_EQ(r.outcome, c.outcome);
+            EXPECT_EQ(r.body, c.body);
+        }
+    }
+}
+
+// Interim answers count toward the limit on an answer's head: an endless run of them ends the
+// request as failed, not as timed out at the deadline.
+TEST(QtHttpClient, EndlessInterimAnswersEndTheRequest) {
+    std::atomic<bool> stop{false};
+    ScriptedServer server([&stop](int socket) {
+        while (!stop && ScriptedServer::Send(socket, "HTTP/1.1 100 Continue\r\n\r\n")) {
+        }
+        ::close(socket);
+    });
+    ASSERT_TRUE(server.listening());
+    QtHttpClient http;
+    const HttpResult r = Fetch(http, server.Base() + "/reg");
+    stop = true;
+    EXPECT_EQ(r.outcome, HttpOutcome::Failed);
 }
 
 }  // namespace

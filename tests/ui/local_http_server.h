@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for the tests that fetch pages: answers
-// GET requests from a table by request target, records every target asked for, and can hold a
-// request without answering, answer with more bytes than a client takes, cut an answer short,
+// GET requests from a table by request target, records every target asked for (and the
+// connections), may keep a connection open for further requests, and can hold a request without
+// answering, answer with more bytes than a client takes, cut an answer short,
 // send it in chunks, redirect, or make a body while it is sent (see GzipOfZeros).
 
 #include <QCoreApplication>
@@ -60,40 +61,85 @@ public:
     std::vector<std::string> requests;  // request targets, in order
     // When set ("user:password"), the server stands as a web proxy that carries only requests
     // bringing these as Basic proxy credentials; any other gets "407 Proxy Authentication
-    // Required".
+    // Required". With tunnelPort set, a CONNECT bringing them opens a tunnel to that port on
+    // 127.0.0.1, whatever it names.
     std::string proxyCredentials;
+    quint16 tunnelPort = 0;
     unsigned long long streamedBytes = 0;  // bytes of made bodies handed to the connection
+    // When set, an answer whose end the client can tell (a length or chunks) leaves the
+    // connection open for the next request, as HTTP/1.1 does by default.
+    bool keepAlive = false;
+    // When above 0, a kept connection that has carried this many answers is closed when the
+    // next request comes over it, unanswered.
+    int answersPerConnection = 0;
+    int connections = 0;  // connections accepted
 
 private:
     void Accept() {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++connections;
             auto* buffer = new QByteArray;
+            auto answered = std::make_shared<int>(0);
+            auto tunnel = std::make_shared<QTcpSocket*>(nullptr);  // owned by socket
             QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                buffer->append(socket->readAll());
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0) return;
-                const QByteArray head = buffer->left(end + 2);
-                const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
-                buffer->remove(0, end + 4);
-                const std::string target = first.size() >= 2 ? first[1].toStdString() : std::string();
-                requests.push_back(target);
-                const QByteArray credentials =
-                    "\r\nProxy-Authorization: Basic " +
-                    QByteArray::fromStdString(proxyCredentials).toBase64() + "\r\n";
-                if (!proxyCredentials.empty() && !head.contains(credentials)) {
-                    Respond(socket, Answer{407, "<h1>Proxy Authentication Required</h1>"});
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, answered, tunnel] {
+                if (*tunnel != nullptr) {
+                    (*tunnel)->write(socket->readAll());
                     return;
                 }
-                const auto found = answers_.find(target);
-                Respond(socket, found != answers_.end() ? found->second : Answer{404, "Not here"});
+                buffer->append(socket->readAll());
+                // Every request whose head has come, in order (a kept connection brings several).
+                while (socket->state() == QAbstractSocket::ConnectedState) {
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    const QByteArray head = buffer->left(end + 2);
+                    const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
+                    buffer->remove(0, end + 4);
+                    const std::string target = first.size() >= 2 ? first[1].toStdString() : std::string();
+                    requests.push_back(target);
+                    if (answersPerConnection > 0 && *answered >= answersPerConnection) {
+                        // A kept connection this server has given up on: closed unanswered.
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    ++*answered;
+                    const QByteArray credentials =
+                        "\r\nProxy-Authorization: Basic " +
+                        QByteArray::fromStdString(proxyCredentials).toBase64() + "\r\n";
+                    if (!proxyCredentials.empty() && !head.contains(credentials)) {
+                        Respond(socket, Answer{407, "<h1>Proxy Authentication Required</h1>"});
+                        return;
+                    }
+                    if (first.value(0) == "CONNECT" && tunnelPort != 0) {
+                        OpenTunnel(socket, *tunnel);
+                        return;
+                    }
+                    const auto found = answers_.find(target);
+                    if (!Respond(socket, found != answers_.end() ? found->second : Answer{404, "Not here"})) return;
+                }
             });
         }
     }
 
-    void Respond(QTcpSocket* socket, const Answer& answer) {
-        if (answer.silent) return;
+    // Carries the connection on to 127.0.0.1:tunnelPort, both ways, once that answers.
+    void OpenTunnel(QTcpSocket* socket, QTcpSocket*& tunnel) {
+        tunnel = new QTcpSocket(socket);
+        QTcpSocket* far = tunnel;
+        QObject::connect(far, &QTcpSocket::connected, socket,
+                         [socket] { socket->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+        QObject::connect(far, &QTcpSocket::readyRead, socket, [socket, far] { socket->write(far->readAll()); });
+        QObject::connect(far, &QTcpSocket::disconnected, socket, [socket] { socket->disconnectFromHost(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, far, [far] { far->disconnectFromHost(); });
+        far->connectToHost(QHostAddress::LocalHost, tunnelPort);
+    }
+
+    // Sends the answer; true when the connection stays open for the next request.
+    bool Respond(QTcpSocket* socket, const Answer& answer) {
+        if (answer.silent) return false;
+        // Only an answer whose end the client can tell leaves the connection open.
+        const bool keep = keepAlive && !answer.withoutLength && !answer.stream &&
+                          answer.cutAt == std::string::npos && answer.pieceBytes == 0;
         std::string head = "HTTP/1.1 " + std::to_string(answer.status) +
                            (answer.status == 200 ? " OK" : " Error") +
                            "\r\nContent-Type: text/plain\r\n";
@@ -102,11 +148,11 @@ private:
             head += "Transfer-Encoding: chunked\r\n";
         else if (!answer.withoutLength && !answer.stream)
             head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        head += keep ? "\r\n" : "Connection: close\r\n\r\n";
         if (answer.stream) {
             socket->write(head.data(), static_cast<qint64>(head.size()));
             Stream(socket, answer.stream, 256 * 1024);
-            return;
+            return false;
         }
         std::string body = answer.chunked ? Chunked(answer.body) : answer.body;
         if (answer.cutAt < body.size()) body.resize(answer.cutAt);
@@ -121,11 +167,12 @@ private:
                     return piece;
                 },
                 1);
-            return;
+            return false;
         }
         socket->write(head.data(), static_cast<qint64>(head.size()));
         socket->write(body.data(), static_cast<qint64>(body.size()));
-        socket->disconnectFromHost();
+        if (!keep) socket->disconnectFromHost();
+        return keep;
     }
 
     static std::string Chunked(const std::string& body) {

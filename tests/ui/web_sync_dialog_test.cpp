@@ -246,6 +246,23 @@ TEST(WebSyncDialog, ConflictLogIsWrittenOrItsFailureTold) {
     }
 }
 
+// The lookups of a sync go one after the other over one connection the server keeps open.
+TEST(WebSyncDialog, LookupsOfASyncShareOneConnection) {
+    SyncFixture f;
+    f.Service();
+    f.server.keepAlive = true;
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 30; ++i) rows.push_back("#R" + std::to_string(i));
+    f.Rows(rows);
+    f.Open();
+    f.Button("wSync")->click();
+    ASSERT_TRUE(f.WaitForStage(Stage::Done));
+    EXPECT_EQ(f.server.requests.size(), 30u);
+    EXPECT_EQ(f.server.connections, 1);
+    EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
+                                              "updated.\nNo conflicts identified."));
+}
+
 // A reply that did not come whole is a lookup that could not reach the service, like one that
 // never came: nothing of it is matched or accepted, and the final note counts it.
 TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
@@ -286,7 +303,8 @@ TEST(WebSyncDialog, UnreachableSourcesFindNothing) {
         ASSERT_TRUE(f.WaitForStage(Stage::Done));
         // Not an all-clear: the final note tells that the lookup got no answer.
         EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
-                                                  "updated.\nNo conflicts identified.\n"
+                                                  "updated.\nConflicts could not be checked for the "
+                                                  "remotes whose lookups failed.\n"
                                                   "1 of 1 lookups could not reach the registration service."));
         EXPECT_TRUE(f.dialog->TextsFit());
         EXPECT_EQ(f.tc.course.Students[1].StudentID, "#AB");
@@ -303,7 +321,7 @@ TEST(WebSyncDialog, SchoolListFromTheWebIsReadOnlyWhole) {
     const std::string list = "1A,Smith,Ann,S1\r\n" + LargeSchoolList();
     const std::string unreachable =
         "The WebSync process has completed.   0 records have been updated.\n"
-        "No conflicts identified.\n"
+        "Conflicts could not be checked for the remotes whose lookups failed.\n"
         "2 of 2 lookups could not reach the registration service.";
     enum class Message { None, NotDownloaded, TooLarge };
     struct Case {
