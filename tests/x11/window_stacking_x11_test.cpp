@@ -210,9 +210,11 @@ XSession* session = nullptr;
 // ---------------------------------------------------------------------------------------------
 // Asking the X server
 
-// Lets the program run until condition holds; false when it still does not after ten seconds.
+// Lets the program run until condition holds; false when it still does not after a minute. Every
+// wait is for something that does happen: the minute only keeps a lost window from hanging the
+// run, and a machine busy with other builds and X servers may take seconds to map a window.
 bool WaitUntil(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
