@@ -184,15 +184,36 @@ void RemoveMarkInPlace(std::string& text, std::string_view mark) {
     text.resize(out);
 }
 
+// A line that leaves a quote open, read on with its quoted field running over line ends: the
+// record that makes and the last line it takes (the line itself when the field never closes).
+struct JoinedLines {
+    RecordScan Scan;
+    std::size_t Last;
+};
+JoinedLines JoinLines(std::string_view text, const std::vector<LineInfo>& lines, std::size_t at,
+                      const CharClasses& cls) {
+    JoinedLines joined{ScanRecord(text, lines[at].Start, cls, true, false, kNoFields), at};
+    while (joined.Last + 1 < lines.size() && lines[joined.Last].End < joined.Scan.End) ++joined.Last;
+    return joined;
+}
+
 // The field count of the download's ordinary one-line records: the count most of its one-line
 // rows have; among equal numbers of rows the header's count, else the larger. The header's
 // count when no row stands on one line. A line that leaves a quote open, or holds an odd number
-// of quotes (the end of a field that began on a line before), is a piece of a record, no row.
-std::size_t OrdinaryFields(const std::vector<LineInfo>& lines, std::size_t header) {
+// of quotes (the end of a field that began on a line before), is a piece of a record, no row;
+// so is a line inside a well-formed multi-line cell (the middle of a comment of three lines),
+// which would otherwise outnumber the rows where many students have such a cell.
+std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& lines,
+                           std::size_t header, const CharClasses& cls) {
     std::unordered_map<std::uint32_t, std::size_t> rowsWith;
     for (std::size_t i = header + 1; i < lines.size(); ++i) {
         const LineInfo& line = lines[i];
-        if (!line.Blank && !line.OpenQuote && !line.OddQuotes) ++rowsWith[line.Fields];
+        if (line.OpenQuote) {
+            const JoinedLines joined = JoinLines(text, lines, i, cls);
+            if (joined.Scan.WellFormed) i = joined.Last;
+            continue;
+        }
+        if (!line.Blank && !line.OddQuotes) ++rowsWith[line.Fields];
     }
     const std::uint32_t headerFields = lines[header].Fields;
     std::uint32_t best = headerFields;
@@ -336,7 +357,7 @@ DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format
     RecordSplitter::Fill(fields, lineText(lines[headerAt]), cls, 0, 0, nullptr);
     if (!header(fields)) return DownloadStatus::NoHeader;
 
-    const std::size_t ordinary = OrdinaryFields(lines, headerAt);
+    const std::size_t ordinary = OrdinaryFields(text, lines, headerAt, cls);
     // A line a quoted field may take: one that does not read on its own as an ordinary record.
     // A line with an odd number of quotes holds the quote that closes a field of the lines
     // before (alone it would be text), so it is no record of its own.
@@ -356,15 +377,13 @@ DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format
         if (line.OpenQuote) {
             // The quoted field may hold line ends: the lines it takes make one record when
             // that is the only sensible reading.
-            const RecordScan joined = ScanRecord(text, line.Start, cls, true, false, kNoFields);
-            std::size_t last = at;
-            while (last + 1 < lines.size() && lines[last].End < joined.End) ++last;
-            bool join = last > at && joined.WellFormed && joined.Fields == ordinary;
-            for (std::size_t k = at + 1; join && k <= last; ++k) join = mayTake(lines[k]);
+            const JoinedLines joined = JoinLines(text, lines, at, cls);
+            bool join = joined.Last > at && joined.Scan.WellFormed && joined.Scan.Fields == ordinary;
+            for (std::size_t k = at + 1; join && k <= joined.Last; ++k) join = mayTake(lines[k]);
             if (join) {
-                record = text.substr(line.Start, joined.End - line.Start);
-                known = joined;
-                next = last + 1;
+                record = text.substr(line.Start, joined.Scan.End - line.Start);
+                known = joined.Scan;
+                next = joined.Last + 1;
             }
         }
         RecordSplitter::Fill(fields, record, cls, ordinary, format.FieldsUsed, &known);

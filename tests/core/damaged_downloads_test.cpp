@@ -232,6 +232,19 @@ const std::vector<Damage>& Damages() {
          [](const SystemSetup& s, const std::string& end) {
              return MultiLineName(s, end, "\n", false, false);
          }},
+        // A comment of three lines in cjones's and blee's rows: their middle lines, which stand
+        // on their own, outnumber the one-line rows but are pieces of the rows all the same.
+        {"ThreeLineCellsInMostRows",
+         [](const SystemSetup& s, const std::string& end) {
+             Downloads d;
+             std::vector<Row> table = s.table;
+             for (std::size_t i = 2; i < table.size(); ++i) table[i][s.spareColumn] += " see me, today";
+             d.clean = Text(table, s.separator, end);
+             table = s.table;
+             for (std::size_t i = 2; i < table.size(); ++i) table[i][s.spareColumn] += "\nsee me\ntoday";
+             d.damaged = Text(table, s.separator, end);
+             return d;
+         }},
         // A name typed over two lines in a program that ends lines with CR LF.
         {"MultiLineName",
          [](const SystemSetup& s, const std::string& end) {
