@@ -73,6 +73,13 @@ std::size_t ClosingQuote(std::string_view text, std::size_t open, bool acrossLin
     return kNone;
 }
 
+// Whether the quote at text[at] is all its field holds but spaces and tabs.
+bool LoneQuote(std::string_view text, std::size_t at, const CharClasses& cls) {
+    std::size_t i = at + 1;
+    while (i < text.size() && cls(text[i]) == kBlankChar) ++i;
+    return i == text.size() || cls.EndsField(text[i]);
+}
+
 // Reads the record that starts at pos, one field after the other. onField(index, quoted,
 // quotedBegin, quotedEnd, tailBegin, tailEnd) is given each field's parts (a quoted part
 // without its quotes, then the text up to the separator) and returns false to stop the read.
@@ -90,8 +97,9 @@ RecordScan ScanRecord(std::string_view text, std::size_t pos, const CharClasses&
         bool quoted = false;
         std::size_t quotedBegin = i;
         std::size_t quotedEnd = i;
-        // A lone quote standing for the whole field (a ditto mark) opens nothing.
-        if (i < n && s[i] == '"' && i + 1 < n && !cls.EndsField(s[i + 1])) {
+        // A lone quote standing for the whole field (a ditto mark, also with spaces typed after
+        // it) opens nothing.
+        if (i < n && s[i] == '"' && !LoneQuote(text, i, cls)) {
             const std::size_t close = ClosingQuote(text, i, acrossLines);
             const bool closesWell = close != kNone && (close + 1 == n || cls.EndsField(s[close + 1]));
             if (close == kNone) {
