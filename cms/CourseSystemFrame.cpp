@@ -366,11 +366,14 @@ DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format
     if (!header(fields)) return DownloadStatus::NoHeader;
 
     const std::size_t ordinary = OrdinaryFields(text, lines, headerAt, cls);
-    // A line a quoted field may take: one that does not read on its own as an ordinary record.
-    // A line with an odd number of quotes holds the quote that closes a field of the lines
-    // before (alone it would be text), so it is no record of its own.
-    const auto mayTake = [&](const LineInfo& line) {
-        return line.Blank || line.OpenQuote || line.OddQuotes || line.Fields != ordinary;
+    // A line a quoted field opening on line first may take: one that does not read on its own
+    // as an ordinary record. A line with an odd number of quotes holds the quote that closes a
+    // field of the lines before (alone it would be text), so it is no record of its own; unless
+    // the first line is an ordinary record as well, its open quote read as text: then the two
+    // are two students, each with a stray quote, and joined they would make one of them.
+    const auto mayTake = [&](const LineInfo& first, const LineInfo& line) {
+        return line.Blank || line.OpenQuote || line.Fields != ordinary ||
+               (line.OddQuotes && first.Fields != ordinary);
     };
     for (std::size_t at = headerAt + 1; at < lines.size();) {
         const LineInfo& line = lines[at];
@@ -387,7 +390,7 @@ DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format
             // that is the only sensible reading.
             const JoinedLines joined = JoinLines(text, lines, at, cls);
             bool join = joined.Last > at && joined.Scan.WellFormed && joined.Scan.Fields == ordinary;
-            for (std::size_t k = at + 1; join && k <= joined.Last; ++k) join = mayTake(lines[k]);
+            for (std::size_t k = at + 1; join && k <= joined.Last; ++k) join = mayTake(line, lines[k]);
             if (join) {
                 record = text.substr(line.Start, joined.Scan.End - line.Start);
                 known = joined.Scan;

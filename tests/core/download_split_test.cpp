@@ -152,6 +152,11 @@ TEST(DownloadSplit, AQuotedFieldTakesTheNextLineOnlyWhenThatIsTheOnlySensibleRea
         {"a line that is a row of its own",
          {"Last,First,ID,Total", "Smith,Ann,asmith,0", "Lee,\"Bob,blee,0", "Kim,Cy,ckim\",0"},
          {{"Smith", "Ann", "asmith", "0"}, {"Lee", "\"Bob", "blee", "0"}, {"Kim", "Cy", "ckim\"", "0"}}},
+        // Both lines read as rows alone, the second with the quote that would close the field:
+        // joined they would make one student of two.
+        {"two lines that are rows of their own",
+         {"Last,First,ID,Total", "Smith,Ann,asmith,0", "Lee,\"Bob,blee,0", "Kim,Cy\",ckim,0"},
+         {{"Smith", "Ann", "asmith", "0"}, {"Lee", "\"Bob", "blee", "0"}, {"Kim", "Cy\"", "ckim", "0"}}},
         {"too many fields",
          {"Last,First,ID,Total", "Smith,Ann,asmith,0", "\"Smith,Ann,asmith,0", "Lee,Bob\",blee,0,x,y"},
          {{"Smith", "Ann", "asmith", "0"},
