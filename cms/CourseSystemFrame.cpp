@@ -205,25 +205,10 @@ JoinedLines JoinLines(std::string_view text, const std::vector<LineInfo>& lines,
     return joined;
 }
 
-// The field count of the download's ordinary one-line records: the count most of its one-line
-// rows have; among equal numbers of rows the header's count, else the larger. The header's
-// count when no row stands on one line. A line that leaves a quote open, or holds an odd number
-// of quotes (the end of a field that began on a line before), is a piece of a record, no row;
-// so is a line inside a well-formed multi-line cell (the middle of a comment of three lines),
-// which would otherwise outnumber the rows where many students have such a cell.
-std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& lines,
-                           std::size_t header, const CharClasses& cls) {
-    std::unordered_map<std::uint32_t, std::size_t> rowsWith;
-    for (std::size_t i = header + 1; i < lines.size(); ++i) {
-        const LineInfo& line = lines[i];
-        if (line.OpenQuote) {
-            const JoinedLines joined = JoinLines(text, lines, i, cls);
-            if (joined.Scan.WellFormed) i = joined.Last;
-            continue;
-        }
-        if (!line.Blank && !line.OddQuotes) ++rowsWith[line.Fields];
-    }
-    const std::uint32_t headerFields = lines[header].Fields;
+// The count most rows of rowsWith (field count → rows) have; among equal numbers of rows the
+// header's count, else the larger. The header's count when there is no row.
+std::uint32_t MostRowsCount(const std::unordered_map<std::uint32_t, std::size_t>& rowsWith,
+                            std::uint32_t headerFields) {
     std::uint32_t best = headerFields;
     std::size_t bestRows = 0;
     for (const auto& [fields, rows] : rowsWith) {
@@ -236,6 +221,41 @@ std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& l
         }
     }
     return best;
+}
+
+// The field count of the download's ordinary one-line records: the count most of its one-line
+// rows have (MostRowsCount). A line that leaves a quote open, or holds an odd number of quotes
+// (the end of a field that began on a line before), is a piece of a record, no row. The lines
+// inside a well-formed multi-line cell (the middle of a comment of three lines) are pieces too
+// when no row outside such cells has the count they would give: so they cannot outnumber the
+// rows where many students have such a cell, nor can a stray quote's span hide real rows.
+std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& lines,
+                           std::size_t header, const CharClasses& cls) {
+    std::unordered_map<std::uint32_t, std::size_t> rowsWith;  // outside multi-line cells
+    std::unordered_map<std::uint32_t, std::size_t> allRows;   // every line that could be a row
+    const auto isRow = [](const LineInfo& line) {
+        return !line.Blank && !line.OpenQuote && !line.OddQuotes;
+    };
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        const LineInfo& line = lines[i];
+        if (line.Blank) continue;  // as the read passes it, also when it leaves a quote open
+        if (line.OpenQuote) {
+            const JoinedLines joined = JoinLines(text, lines, i, cls);
+            if (!joined.Scan.WellFormed) continue;
+            for (std::size_t k = i + 1; k <= joined.Last; ++k) {
+                if (isRow(lines[k])) ++allRows[lines[k].Fields];
+            }
+            i = joined.Last;
+            continue;
+        }
+        if (isRow(line)) {
+            ++rowsWith[line.Fields];
+            ++allRows[line.Fields];
+        }
+    }
+    const std::uint32_t headerFields = lines[header].Fields;
+    const std::uint32_t counted = MostRowsCount(allRows, headerFields);
+    return rowsWith.contains(counted) ? counted : MostRowsCount(rowsWith, headerFields);
 }
 
 void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separator) {
