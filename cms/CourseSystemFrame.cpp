@@ -73,6 +73,13 @@ std::size_t ClosingQuote(std::string_view text, std::size_t open, bool acrossLin
     return kNone;
 }
 
+// Whether the quote at text[at] is all its field holds but spaces and tabs.
+bool LoneQuote(std::string_view text, std::size_t at, const CharClasses& cls) {
+    std::size_t i = at + 1;
+    while (i < text.size() && cls(text[i]) == kBlankChar) ++i;
+    return i == text.size() || cls.EndsField(text[i]);
+}
+
 // Reads the record that starts at pos, one field after the other. onField(index, quoted,
 // quotedBegin, quotedEnd, tailBegin, tailEnd) is given each field's parts (a quoted part
 // without its quotes, then the text up to the separator) and returns false to stop the read.
@@ -90,8 +97,9 @@ RecordScan ScanRecord(std::string_view text, std::size_t pos, const CharClasses&
         bool quoted = false;
         std::size_t quotedBegin = i;
         std::size_t quotedEnd = i;
-        // A lone quote standing for the whole field (a ditto mark) opens nothing.
-        if (i < n && s[i] == '"' && i + 1 < n && !cls.EndsField(s[i + 1])) {
+        // A lone quote standing for the whole field (a ditto mark, also with spaces typed after
+        // it) opens nothing.
+        if (i < n && s[i] == '"' && !LoneQuote(text, i, cls)) {
             const std::size_t close = ClosingQuote(text, i, acrossLines);
             const bool closesWell = close != kNone && (close + 1 == n || cls.EndsField(s[close + 1]));
             if (close == kNone) {
@@ -184,17 +192,23 @@ void RemoveMarkInPlace(std::string& text, std::string_view mark) {
     text.resize(out);
 }
 
-// The field count of the download's ordinary one-line records: the count most of its one-line
-// rows have; among equal numbers of rows the header's count, else the larger. The header's
-// count when no row stands on one line. A line that leaves a quote open, or holds an odd number
-// of quotes (the end of a field that began on a line before), is a piece of a record, no row.
-std::size_t OrdinaryFields(const std::vector<LineInfo>& lines, std::size_t header) {
-    std::unordered_map<std::uint32_t, std::size_t> rowsWith;
-    for (std::size_t i = header + 1; i < lines.size(); ++i) {
-        const LineInfo& line = lines[i];
-        if (!line.Blank && !line.OpenQuote && !line.OddQuotes) ++rowsWith[line.Fields];
-    }
-    const std::uint32_t headerFields = lines[header].Fields;
+// A line that leaves a quote open, read on with its quoted field running over line ends: the
+// record that makes and the last line it takes (the line itself when the field never closes).
+struct JoinedLines {
+    RecordScan Scan;
+    std::size_t Last;
+};
+JoinedLines JoinLines(std::string_view text, const std::vector<LineInfo>& lines, std::size_t at,
+                      const CharClasses& cls) {
+    JoinedLines joined{ScanRecord(text, lines[at].Start, cls, true, false, kNoFields), at};
+    while (joined.Last + 1 < lines.size() && lines[joined.Last].End < joined.Scan.End) ++joined.Last;
+    return joined;
+}
+
+// The count most rows of rowsWith (field count → rows) have; among equal numbers of rows the
+// header's count, else the larger. The header's count when there is no row.
+std::uint32_t MostRowsCount(const std::unordered_map<std::uint32_t, std::size_t>& rowsWith,
+                            std::uint32_t headerFields) {
     std::uint32_t best = headerFields;
     std::size_t bestRows = 0;
     for (const auto& [fields, rows] : rowsWith) {
@@ -207,6 +221,41 @@ std::size_t OrdinaryFields(const std::vector<LineInfo>& lines, std::size_t heade
         }
     }
     return best;
+}
+
+// The field count of the download's ordinary one-line records: the count most of its one-line
+// rows have (MostRowsCount). A line that leaves a quote open, or holds an odd number of quotes
+// (the end of a field that began on a line before), is a piece of a record, no row. The lines
+// inside a well-formed multi-line cell (the middle of a comment of three lines) are pieces too
+// when no row outside such cells has the count they would give: so they cannot outnumber the
+// rows where many students have such a cell, nor can a stray quote's span hide real rows.
+std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& lines,
+                           std::size_t header, const CharClasses& cls) {
+    std::unordered_map<std::uint32_t, std::size_t> rowsWith;  // outside multi-line cells
+    std::unordered_map<std::uint32_t, std::size_t> allRows;   // every line that could be a row
+    const auto isRow = [](const LineInfo& line) {
+        return !line.Blank && !line.OpenQuote && !line.OddQuotes;
+    };
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        const LineInfo& line = lines[i];
+        if (line.Blank) continue;  // as the read passes it, also when it leaves a quote open
+        if (line.OpenQuote) {
+            const JoinedLines joined = JoinLines(text, lines, i, cls);
+            if (!joined.Scan.WellFormed) continue;
+            for (std::size_t k = i + 1; k <= joined.Last; ++k) {
+                if (isRow(lines[k])) ++allRows[lines[k].Fields];
+            }
+            i = joined.Last;
+            continue;
+        }
+        if (isRow(line)) {
+            ++rowsWith[line.Fields];
+            ++allRows[line.Fields];
+        }
+    }
+    const std::uint32_t headerFields = lines[header].Fields;
+    const std::uint32_t counted = MostRowsCount(allRows, headerFields);
+    return rowsWith.contains(counted) ? counted : MostRowsCount(rowsWith, headerFields);
 }
 
 void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separator) {
@@ -336,12 +385,15 @@ DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format
     RecordSplitter::Fill(fields, lineText(lines[headerAt]), cls, 0, 0, nullptr);
     if (!header(fields)) return DownloadStatus::NoHeader;
 
-    const std::size_t ordinary = OrdinaryFields(lines, headerAt);
-    // A line a quoted field may take: one that does not read on its own as an ordinary record.
-    // A line with an odd number of quotes holds the quote that closes a field of the lines
-    // before (alone it would be text), so it is no record of its own.
-    const auto mayTake = [&](const LineInfo& line) {
-        return line.Blank || line.OpenQuote || line.OddQuotes || line.Fields != ordinary;
+    const std::size_t ordinary = OrdinaryFields(text, lines, headerAt, cls);
+    // A line a quoted field opening on line first may take: one that does not read on its own
+    // as an ordinary record. A line with an odd number of quotes holds the quote that closes a
+    // field of the lines before (alone it would be text), so it is no record of its own; unless
+    // the first line is an ordinary record as well, its open quote read as text: then the two
+    // are two students, each with a stray quote, and joined they would make one of them.
+    const auto mayTake = [&](const LineInfo& first, const LineInfo& line) {
+        return line.Blank || line.OpenQuote || line.Fields != ordinary ||
+               (line.OddQuotes && first.Fields != ordinary);
     };
     for (std::size_t at = headerAt + 1; at < lines.size();) {
         const LineInfo& line = lines[at];
@@ -356,15 +408,13 @@ DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format
         if (line.OpenQuote) {
             // The quoted field may hold line ends: the lines it takes make one record when
             // that is the only sensible reading.
-            const RecordScan joined = ScanRecord(text, line.Start, cls, true, false, kNoFields);
-            std::size_t last = at;
-            while (last + 1 < lines.size() && lines[last].End < joined.End) ++last;
-            bool join = last > at && joined.WellFormed && joined.Fields == ordinary;
-            for (std::size_t k = at + 1; join && k <= last; ++k) join = mayTake(lines[k]);
+            const JoinedLines joined = JoinLines(text, lines, at, cls);
+            bool join = joined.Last > at && joined.Scan.WellFormed && joined.Scan.Fields == ordinary;
+            for (std::size_t k = at + 1; join && k <= joined.Last; ++k) join = mayTake(line, lines[k]);
             if (join) {
-                record = text.substr(line.Start, joined.End - line.Start);
-                known = joined;
-                next = last + 1;
+                record = text.substr(line.Start, joined.Scan.End - line.Start);
+                known = joined.Scan;
+                next = joined.Last + 1;
             }
         }
         RecordSplitter::Fill(fields, record, cls, ordinary, format.FieldsUsed, &known);

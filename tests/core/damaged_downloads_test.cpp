@@ -200,6 +200,20 @@ Downloads MultiLineName(const SystemSetup& s, const std::string& end, const std:
     return d;
 }
 
+// cjones's and blee's cells of the spare column marked "same as above" (cjonesMark, then a lone
+// double quote); the clean download repeats asmith's value there.
+Downloads DittoMarks(const SystemSetup& s, const std::string& end, const std::string& cjonesMark) {
+    std::vector<Row> table = s.table;
+    Downloads d;
+    const std::string above = table[1][s.spareColumn];
+    table[2][s.spareColumn] = table[3][s.spareColumn] = above;
+    d.clean = Text(table, s.separator, end);
+    table[2][s.spareColumn] = cjonesMark;
+    table[3][s.spareColumn] = "\"";
+    d.damaged = Text(table, s.separator, end);
+    return d;
+}
+
 // The clean table with a line inserted after asmith's (as line 3 of the file).
 std::string WithLineAfterAsmith(const SystemSetup& s, const std::string& end, const std::string& line) {
     return Line(s.table[0], s.separator, end) + Line(s.table[1], s.separator, end) + line +
@@ -232,23 +246,30 @@ const std::vector<Damage>& Damages() {
          [](const SystemSetup& s, const std::string& end) {
              return MultiLineName(s, end, "\n", false, false);
          }},
+        // A comment of three lines in cjones's and blee's rows: their middle lines, which stand
+        // on their own, outnumber the one-line rows but are pieces of the rows all the same.
+        {"ThreeLineCellsInMostRows",
+         [](const SystemSetup& s, const std::string& end) {
+             Downloads d;
+             std::vector<Row> table = s.table;
+             for (std::size_t i = 2; i < table.size(); ++i) table[i][s.spareColumn] += " see me, today";
+             d.clean = Text(table, s.separator, end);
+             table = s.table;
+             for (std::size_t i = 2; i < table.size(); ++i) table[i][s.spareColumn] += "\nsee me\ntoday";
+             d.damaged = Text(table, s.separator, end);
+             return d;
+         }},
         // A name typed over two lines in a program that ends lines with CR LF.
         {"MultiLineName",
          [](const SystemSetup& s, const std::string& end) {
              return MultiLineName(s, end, "\r\n", false, false);
          }},
-        // "Same as above": a lone double quote in one column of cjones's and blee's rows.
+        // "Same as above": a lone double quote in one column of cjones's and blee's rows, also
+        // with a space typed after the one in cjones's row.
         {"DittoMarks",
-         [](const SystemSetup& s, const std::string& end) {
-             std::vector<Row> table = s.table;
-             Downloads d;
-             const std::string above = table[1][s.spareColumn];
-             table[2][s.spareColumn] = table[3][s.spareColumn] = above;
-             d.clean = Text(table, s.separator, end);
-             table[2][s.spareColumn] = table[3][s.spareColumn] = "\"";
-             d.damaged = Text(table, s.separator, end);
-             return d;
-         }},
+         [](const SystemSetup& s, const std::string& end) { return DittoMarks(s, end, "\""); }},
+        {"DittoMarkWithATrailingSpace",
+         [](const SystemSetup& s, const std::string& end) { return DittoMarks(s, end, "\" "); }},
         // cjones's line ends the other way, as a hand edit in a text editor leaves it.
         {"OneLineWithOtherLineEnd",
          [](const SystemSetup& s, const std::string& end) {

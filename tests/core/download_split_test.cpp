@@ -152,6 +152,23 @@ TEST(DownloadSplit, AQuotedFieldTakesTheNextLineOnlyWhenThatIsTheOnlySensibleRea
         {"a line that is a row of its own",
          {"Last,First,ID,Total", "Smith,Ann,asmith,0", "Lee,\"Bob,blee,0", "Kim,Cy,ckim\",0"},
          {{"Smith", "Ann", "asmith", "0"}, {"Lee", "\"Bob", "blee", "0"}, {"Kim", "Cy", "ckim\"", "0"}}},
+        // Both lines read as rows alone, the second with the quote that would close the field:
+        // joined they would make one student of two.
+        {"two lines that are rows of their own",
+         {"Last,First,ID,Total", "Smith,Ann,asmith,0", "Lee,\"Bob,blee,0", "Kim,Cy\",ckim,0"},
+         {{"Smith", "Ann", "asmith", "0"}, {"Lee", "\"Bob", "blee", "0"}, {"Kim", "Cy\"", "ckim", "0"}}},
+        // A stray quote in Lee's line that Kim's closes: the rows between still count, so the
+        // two with a trailing separator do not decide the count alone and nothing is joined.
+        {"a stray quote's span over rows",
+         {"Last,First,ID,Total", "Smith,Ann,asmith,0", "Lee,\"Bob,blee,0", "Jones,Cy,cjones,0", "Dee,Jo,djo,0",
+          "Kim,Cy\",ckim,0,x", "Fay,Al,afay,0,", "Gus,Bo,bgus,0,"},
+         {{"Smith", "Ann", "asmith", "0"},
+          {"Lee", "\"Bob", "blee", "0"},
+          {"Jones", "Cy", "cjones", "0"},
+          {"Dee", "Jo", "djo", "0"},
+          {"Kim", "Cy\"", "ckim", "0", "x"},
+          {"Fay", "Al", "afay", "0", ""},
+          {"Gus", "Bo", "bgus", "0", ""}}},
         {"too many fields",
          {"Last,First,ID,Total", "Smith,Ann,asmith,0", "\"Smith,Ann,asmith,0", "Lee,Bob\",blee,0,x,y"},
          {{"Smith", "Ann", "asmith", "0"},
