@@ -327,7 +327,13 @@ std::vector<BenchFigure> RunWeb(const Course& course) {
     list.resize(kMaxSchoolListBytes, ' ');
     WebServer server(list);
     std::vector<std::string> lookups;
-    for (int i = 0; i < kWebLookups; ++i) lookups.push_back("/reg?c=" + PadRemoteID("R" + std::to_string(i)));
+    for (int i = 0; i < kWebLookups; ++i) {
+        std::string remote = "R";
+        remote += std::to_string(i);
+        std::string target = "/reg?c=";
+        target += PadRemoteID(remote);
+        lookups.push_back(std::move(target));
+    }
 
     // The dialog's course: kWebLookups unregistered remotes, nobody registered, so the walk makes
     // exactly one lookup per remote and the final check none.
