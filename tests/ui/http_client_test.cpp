@@ -22,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/qt/QtHttpClient.h"
 #include "tests/support/Gzip.h"
@@ -643,6 +644,39 @@ TEST(QtHttpClient, KeptConnectionClosedUnansweredIsRetriedOnce) {
     EXPECT_EQ(Fetch(http, server.Base() + "/a").outcome, HttpOutcome::Ok);
     EXPECT_EQ(Fetch(http, server.Base() + "/cut").outcome, HttpOutcome::Failed);
     EXPECT_EQ(server.requests, (std::vector<std::string>{"/a", "/cut"}));
+}
+
+// A server closes a kept connection that stays idle a moment after its answer. The next lookup is
+// answered all the same, whether the client sends it before it has read the close or after.
+TEST(QtHttpClient, KeptConnectionTheServerClosedWhileIdleStillAnswers) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    // Longer than Fetch waits after an answer, so that the close comes while the client is idle.
+    server.closeIdleAfterMs = 300;
+    server.Set("/a", "first");
+    server.Set("/b", "second");
+    QtHttpClient http;
+
+    // Asked the moment the server closes: the client has not read the close yet.
+    std::optional<HttpResult> b;
+    bool asked = false;
+    server.onIdleClosed = [&] {
+        if (std::exchange(asked, true)) return;
+        http.Start(server.Base() + "/b", [&](const HttpResult& r) { b = r; });
+    };
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").body, "first");
+    ASSERT_TRUE(WaitFor([&] { return b.has_value(); }));
+    EXPECT_EQ(b->outcome, HttpOutcome::Ok);
+    EXPECT_EQ(b->body, "second");
+    EXPECT_EQ(server.connections, 2);
+
+    // Asked once the event loop has had time to read the close.
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").body, "first");
+    ASSERT_TRUE(WaitFor([&] { return server.idleClosed == 2; }));
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(Fetch(http, server.Base() + "/b").body, "second");
+    EXPECT_EQ(server.connections, 3);
 }
 
 // A server on its own thread that answers each connection's first request by a script working on
