@@ -90,6 +90,12 @@ void Send(QTcpSocket* socket, const QByteArray& bytes) {
     socket->flush();
 }
 
+// What the toolkit holds of the connection unread, without asking the system (which an
+// unbuffered socket's bytesAvailable does): bytes that came with an answer are the reader's.
+qint64 Unread(const QTcpSocket* socket) {
+    return socket->QIODevice::bytesAvailable();
+}
+
 }  // namespace
 
 struct QtHttpClient::Request {
@@ -117,6 +123,10 @@ struct QtHttpClient::Connection {
     QByteArray tunnelAnswer;        // what has come of it
     QString host;                   // the server's host, which its certificate must name
     bool reused = false;            // it carried an answer before the current request
+    // Read straight off the system's socket, not through the toolkit's buffer (plain
+    // connections): the toolkit then tells of the end only through a failed read.
+    bool unbuffered = false;
+    bool ended = false;             // its end is being handled
     std::shared_ptr<Request> request;  // the request it carries; none while kept idle
 };
 
@@ -229,7 +239,7 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
         for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
             const auto& kept = *it;
             if (kept->key != key) continue;
-            if (kept->socket->state() == QAbstractSocket::ConnectedState && kept->socket->bytesAvailable() == 0)
+            if (kept->socket->state() == QAbstractSocket::ConnectedState && Unread(kept->socket) == 0)
                 connection = kept;
             break;
         }
@@ -307,8 +317,13 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
 
     const QString connectHost = viaWebProxy ? route.proxy.hostName() : url.host();
     const quint16 port = viaWebProxy ? route.proxy.port() : static_cast<quint16>(url.port(https ? 443 : 80));
+    // A plain connection, straight or to a web proxy, is read without the toolkit's buffer, which
+    // asks the system how much has come before each read.
+    connection->unbuffered = !https && socket->proxy().type() == QNetworkProxy::NoProxy;
     if (https && !route.tunnel)
         static_cast<QSslSocket*>(socket)->connectToHostEncrypted(connectHost, port);
+    else if (connection->unbuffered)
+        socket->connectToHost(connectHost, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
     else
         socket->connectToHost(connectHost, port);
     return connection;
@@ -352,15 +367,22 @@ void QtHttpClient::Read(const std::shared_ptr<Connection>& connection) {
         return;
     }
     char buffer[kHttpReadBufferBytes];
-    while (request->connection == connection && connection->socket->bytesAvailable() > 0) {
+    while (request->connection == connection) {
         const qint64 n = connection->socket->read(buffer, sizeof buffer);
+        if (n < 0 && connection->unbuffered && !connection->ended) {
+            Ended(connection, ServerClosed(connection->watch));
+            return;
+        }
         if (n <= 0) break;
         if (!Answer(request, request->reader->Feed(std::string_view(buffer, static_cast<std::size_t>(n)))))
             return;
+        // Less than asked: all that had come is read (more brings another readyRead).
+        if (n < qint64(sizeof buffer)) break;
     }
 }
 
 void QtHttpClient::Ended(const std::shared_ptr<Connection>& connection, bool closed) {
+    connection->ended = true;
     if (connection->request == nullptr) {
         Drop(connection);
         return;
@@ -389,7 +411,7 @@ bool QtHttpClient::Answer(const std::shared_ptr<Request>& request, HttpReadState
         const std::shared_ptr<Connection> connection = std::exchange(request->connection, nullptr);
         connection->request.reset();
         // Kept for the next request to the same server when the answer leaves it clean.
-        if (request->reader->KeepsConnection() && connection->socket->bytesAvailable() == 0 &&
+        if (request->reader->KeepsConnection() && Unread(connection->socket) == 0 &&
             connection->socket->state() == QAbstractSocket::ConnectedState) {
             connection->reused = true;
             idle_.push_back(connection);
