@@ -184,9 +184,8 @@ void QtHttpClient::Start(const std::string& url, unsigned long long maxBodyBytes
     Dispatch(request);
 }
 
-const QtHttpClient::Route& QtHttpClient::RouteFor(const QUrl& url) {
+const QtHttpClient::Route& QtHttpClient::RouteFor(const QUrl& url, const QString& key) {
     // The system is asked once per server until the kept connections are closed.
-    const QString key = ServerKey(url);
     if (const auto found = routes_.find(key); found != routes_.end()) return found->second;
 
     // The system's proxy settings: a web proxy gets plain requests as full addresses and carries
@@ -209,7 +208,8 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
         Deliver(request, HttpResult{HttpOutcome::Failed, {}});
         return;
     }
-    const Route route = RouteFor(url);
+    const QString key = ServerKey(url);
+    const Route& route = RouteFor(url, key);
 
     QByteArray target;
     if (route.plainViaProxy) {
@@ -217,23 +217,25 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
     } else {
         target = url.path(QUrl::FullyEncoded).toLatin1();
         if (target.isEmpty()) target = "/";
-        if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toLatin1();
+        if (url.hasQuery()) target.append('?').append(url.query(QUrl::FullyEncoded).toLatin1());
     }
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':')) host = "[" + host + "]";
     if (url.port() != -1) host += ":" + QByteArray::number(url.port());
     // Always fetched anew: no cache on the way may answer in the server's place. The connection
-    // stays open for the next request (HTTP/1.1's default).
-    QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: " + kProgramName +
-                      "\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\n"
-                      "Pragma: no-cache\r\n";
-    if (route.plainViaProxy) head += ProxyAuthorization(route.proxy);
-    head += "\r\n";
+    // stays open for the next request (HTTP/1.1's default). Built in one buffer: a lookup costs
+    // no string of its own for each part.
+    QByteArray head;
+    head.reserve(target.size() + host.size() + 160);
+    head.append("GET ").append(target).append(" HTTP/1.1\r\nHost: ").append(host);
+    head.append("\r\nUser-Agent: ").append(kProgramName);
+    head.append("\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\nPragma: no-cache\r\n");
+    if (route.plainViaProxy) head.append(ProxyAuthorization(route.proxy));
+    head.append("\r\n");
     request->head = std::move(head);
     request->reader = std::make_unique<HttpAnswerReader>(request->cap, route.plainViaProxy);
 
     // A kept connection to the same server, unless this is the retry after one of them closed.
-    const QString key = ServerKey(url);
     std::shared_ptr<Connection> connection;
     if (!request->retried) {
         for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {

@@ -59,7 +59,8 @@ private:
         bool tunnel = false;
     };
 
-    const Route& RouteFor(const QUrl& url);
+    // key: the url's ServerKey.
+    const Route& RouteFor(const QUrl& url, const QString& key);
     // Sends the request over a kept connection to its server, or over a new one (always a new
     // one for a retry).
     void Dispatch(const std::shared_ptr<Request>& request);
