@@ -297,6 +297,8 @@ std::size_t ClientFetch(QtHttpClient& http, const std::string& base, const std::
     std::size_t total = 0;
     std::size_t next = 0;
     bool failed = false;
+    // The done below only counts and starts the next request.
+    http.SetDoneRunsAtOnce(true);
     std::function<void()> start = [&] {
         http.Start(base + targets[next], cap, [&](const HttpResult& result) {
             if (result.outcome != HttpOutcome::Ok) failed = true;
@@ -327,7 +329,13 @@ std::vector<BenchFigure> RunWeb(const Course& course) {
     list.resize(kMaxSchoolListBytes, ' ');
     WebServer server(list);
     std::vector<std::string> lookups;
-    for (int i = 0; i < kWebLookups; ++i) lookups.push_back("/reg?c=" + PadRemoteID("R" + std::to_string(i)));
+    for (int i = 0; i < kWebLookups; ++i) {
+        std::string remote = "R";
+        remote += std::to_string(i);
+        std::string target = "/reg?c=";
+        target += PadRemoteID(remote);
+        lookups.push_back(std::move(target));
+    }
 
     // The dialog's course: kWebLookups unregistered remotes, nobody registered, so the walk makes
     // exactly one lookup per remote and the final check none.

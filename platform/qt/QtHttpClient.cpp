@@ -90,6 +90,12 @@ void Send(QTcpSocket* socket, const QByteArray& bytes) {
     socket->flush();
 }
 
+// What the toolkit holds of the connection unread, without asking the system (which an
+// unbuffered socket's bytesAvailable does): bytes that came with an answer are the reader's.
+qint64 Unread(const QTcpSocket* socket) {
+    return socket->QIODevice::bytesAvailable();
+}
+
 }  // namespace
 
 struct QtHttpClient::Request {
@@ -117,6 +123,10 @@ struct QtHttpClient::Connection {
     QByteArray tunnelAnswer;        // what has come of it
     QString host;                   // the server's host, which its certificate must name
     bool reused = false;            // it carried an answer before the current request
+    // Read straight off the system's socket, not through the toolkit's buffer (plain
+    // connections): the toolkit then tells of the end only through a failed read.
+    bool unbuffered = false;
+    bool ended = false;             // its end is being handled
     std::shared_ptr<Request> request;  // the request it carries; none while kept idle
 };
 
@@ -174,9 +184,8 @@ void QtHttpClient::Start(const std::string& url, unsigned long long maxBodyBytes
     Dispatch(request);
 }
 
-const QtHttpClient::Route& QtHttpClient::RouteFor(const QUrl& url) {
+const QtHttpClient::Route& QtHttpClient::RouteFor(const QUrl& url, const QString& key) {
     // The system is asked once per server until the kept connections are closed.
-    const QString key = ServerKey(url);
     if (const auto found = routes_.find(key); found != routes_.end()) return found->second;
 
     // The system's proxy settings: a web proxy gets plain requests as full addresses and carries
@@ -199,7 +208,8 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
         Deliver(request, HttpResult{HttpOutcome::Failed, {}});
         return;
     }
-    const Route route = RouteFor(url);
+    const QString key = ServerKey(url);
+    const Route& route = RouteFor(url, key);
 
     QByteArray target;
     if (route.plainViaProxy) {
@@ -207,29 +217,31 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
     } else {
         target = url.path(QUrl::FullyEncoded).toLatin1();
         if (target.isEmpty()) target = "/";
-        if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toLatin1();
+        if (url.hasQuery()) target.append('?').append(url.query(QUrl::FullyEncoded).toLatin1());
     }
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':')) host = "[" + host + "]";
     if (url.port() != -1) host += ":" + QByteArray::number(url.port());
     // Always fetched anew: no cache on the way may answer in the server's place. The connection
-    // stays open for the next request (HTTP/1.1's default).
-    QByteArray head = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: " + kProgramName +
-                      "\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\n"
-                      "Pragma: no-cache\r\n";
-    if (route.plainViaProxy) head += ProxyAuthorization(route.proxy);
-    head += "\r\n";
+    // stays open for the next request (HTTP/1.1's default). Built in one buffer: a lookup costs
+    // no string of its own for each part.
+    QByteArray head;
+    head.reserve(target.size() + host.size() + 160);
+    head.append("GET ").append(target).append(" HTTP/1.1\r\nHost: ").append(host);
+    head.append("\r\nUser-Agent: ").append(kProgramName);
+    head.append("\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\nPragma: no-cache\r\n");
+    if (route.plainViaProxy) head.append(ProxyAuthorization(route.proxy));
+    head.append("\r\n");
     request->head = std::move(head);
     request->reader = std::make_unique<HttpAnswerReader>(request->cap, route.plainViaProxy);
 
     // A kept connection to the same server, unless this is the retry after one of them closed.
-    const QString key = ServerKey(url);
     std::shared_ptr<Connection> connection;
     if (!request->retried) {
         for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
             const auto& kept = *it;
             if (kept->key != key) continue;
-            if (kept->socket->state() == QAbstractSocket::ConnectedState && kept->socket->bytesAvailable() == 0)
+            if (kept->socket->state() == QAbstractSocket::ConnectedState && Unread(kept->socket) == 0)
                 connection = kept;
             break;
         }
@@ -290,7 +302,12 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
             Ready(c);
     });
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, weak] {
-        if (const auto c = weak.lock()) Read(c);
+        const auto c = weak.lock();
+        if (!c) return;
+        // An answer that ends here may go to its done at once, when the caller allows it.
+        inReadyRead_ = true;
+        Read(c);
+        inReadyRead_ = false;
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, weak] {
         if (const auto c = weak.lock()) Ended(c, ServerClosed(c->watch));
@@ -302,8 +319,13 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
 
     const QString connectHost = viaWebProxy ? route.proxy.hostName() : url.host();
     const quint16 port = viaWebProxy ? route.proxy.port() : static_cast<quint16>(url.port(https ? 443 : 80));
+    // A plain connection, straight or to a web proxy, is read without the toolkit's buffer, which
+    // asks the system how much has come before each read.
+    connection->unbuffered = !https && socket->proxy().type() == QNetworkProxy::NoProxy;
     if (https && !route.tunnel)
         static_cast<QSslSocket*>(socket)->connectToHostEncrypted(connectHost, port);
+    else if (connection->unbuffered)
+        socket->connectToHost(connectHost, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
     else
         socket->connectToHost(connectHost, port);
     return connection;
@@ -347,15 +369,22 @@ void QtHttpClient::Read(const std::shared_ptr<Connection>& connection) {
         return;
     }
     char buffer[kHttpReadBufferBytes];
-    while (request->connection == connection && connection->socket->bytesAvailable() > 0) {
+    while (request->connection == connection) {
         const qint64 n = connection->socket->read(buffer, sizeof buffer);
+        if (n < 0 && connection->unbuffered && !connection->ended) {
+            Ended(connection, ServerClosed(connection->watch));
+            return;
+        }
         if (n <= 0) break;
         if (!Answer(request, request->reader->Feed(std::string_view(buffer, static_cast<std::size_t>(n)))))
             return;
+        // Less than asked: all that had come is read (more brings another readyRead).
+        if (n < qint64(sizeof buffer)) break;
     }
 }
 
 void QtHttpClient::Ended(const std::shared_ptr<Connection>& connection, bool closed) {
+    connection->ended = true;
     if (connection->request == nullptr) {
         Drop(connection);
         return;
@@ -384,7 +413,7 @@ bool QtHttpClient::Answer(const std::shared_ptr<Request>& request, HttpReadState
         const std::shared_ptr<Connection> connection = std::exchange(request->connection, nullptr);
         connection->request.reset();
         // Kept for the next request to the same server when the answer leaves it clean.
-        if (request->reader->KeepsConnection() && connection->socket->bytesAvailable() == 0 &&
+        if (request->reader->KeepsConnection() && Unread(connection->socket) == 0 &&
             connection->socket->state() == QAbstractSocket::ConnectedState) {
             connection->reused = true;
             idle_.push_back(connection);
@@ -447,6 +476,13 @@ void QtHttpClient::Deliver(const std::shared_ptr<Request>& request, HttpResult r
 }
 
 void QtHttpClient::Post(std::function<void(const HttpResult&)> done, HttpResult result) {
+    // Straight from the connection's read, for a caller whose done neither waits in an event loop
+    // nor destroys the client: the connection is already idle or gone, and a request done starts
+    // is read when this read has returned.
+    if (doneRunsAtOnce_ && std::exchange(inReadyRead_, false)) {
+        done(result);
+        return;
+    }
     // Run on the event loop's next turn by a timer of no delay: unlike a posted call, it costs no
     // wake-up of the loop, which a thousand lookups would each pay.
     deliveries_.emplace_back(std::move(done), std::move(result));

@@ -37,6 +37,11 @@ public:
     std::optional<std::string> Get(const std::string& url) override;
     void CloseIdleConnections() override;
 
+    // For a caller whose done returns without waiting in an event loop (no box, no Get) and
+    // without destroying the client: an answer read off its connection is then handed to done at
+    // once, rather than on the event loop's next turn. Off by default.
+    void SetDoneRunsAtOnce(bool atOnce) { doneRunsAtOnce_ = atOnce; }
+
     // Connections opened so far (a kept one counts once however many requests it carries).
     int ConnectionsOpened() const { return connectionsOpened_; }
 
@@ -54,7 +59,8 @@ private:
         bool tunnel = false;
     };
 
-    const Route& RouteFor(const QUrl& url);
+    // key: the url's ServerKey.
+    const Route& RouteFor(const QUrl& url, const QString& key);
     // Sends the request over a kept connection to its server, or over a new one (always a new
     // one for a retry).
     void Dispatch(const std::shared_ptr<Request>& request);
@@ -86,6 +92,8 @@ private:
     std::vector<std::shared_ptr<Connection>> idle_;  // kept for the next request, oldest first
     std::map<QString, Route> routes_;                // the system proxy's choice, by server
     int connectionsOpened_ = 0;
+    bool doneRunsAtOnce_ = false;
+    bool inReadyRead_ = false;  // a connection's read is running (and has delivered nothing yet)
 };
 
 }  // namespace velmora

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/qt/QtHttpClient.h"
 #include "tests/support/Gzip.h"
@@ -618,6 +619,34 @@ TEST(QtHttpClient, KeptConnectionCarriesManyLookups) {
     EXPECT_EQ(server.connections, 3);
 }
 
+// A caller whose done does not wait may have it run straight from the connection's read: each
+// done starts the next lookup, never from inside Start, and they all share one connection.
+TEST(QtHttpClient, DoneRunAtOnceChainsLookupsOverOneConnection) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    for (int i = 0; i < 50; ++i) server.Set("/r" + std::to_string(i), "reply " + std::to_string(i));
+    QtHttpClient http;
+    http.SetDoneRunsAtOnce(true);
+    std::vector<std::string> bodies;
+    bool inStart = false;
+    bool doneInStart = false;
+    std::function<void()> next = [&] {
+        inStart = true;
+        http.Start(server.Base() + "/r" + std::to_string(bodies.size()), [&](const HttpResult& r) {
+            doneInStart = doneInStart || inStart;
+            bodies.push_back(r.outcome == HttpOutcome::Ok ? r.body : "failed");
+            if (bodies.size() < 50) next();
+        });
+        inStart = false;
+    };
+    next();
+    ASSERT_TRUE(WaitFor([&] { return bodies.size() == 50; }));
+    EXPECT_FALSE(doneInStart);
+    for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i], "reply " + std::to_string(i));
+    EXPECT_EQ(server.connections, 1);
+}
+
 // A server may close a kept connection at any time. A request it closed unanswered is sent once
 // more over a new connection; one whose answer had begun is not sent again.
 TEST(QtHttpClient, KeptConnectionClosedUnansweredIsRetriedOnce) {
@@ -643,6 +672,39 @@ TEST(QtHttpClient, KeptConnectionClosedUnansweredIsRetriedOnce) {
     EXPECT_EQ(Fetch(http, server.Base() + "/a").outcome, HttpOutcome::Ok);
     EXPECT_EQ(Fetch(http, server.Base() + "/cut").outcome, HttpOutcome::Failed);
     EXPECT_EQ(server.requests, (std::vector<std::string>{"/a", "/cut"}));
+}
+
+// A server closes a kept connection that stays idle a moment after its answer. The next lookup is
+// answered all the same, whether the client sends it before it has read the close or after.
+TEST(QtHttpClient, KeptConnectionTheServerClosedWhileIdleStillAnswers) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    // Longer than Fetch waits after an answer, so that the close comes while the client is idle.
+    server.closeIdleAfterMs = 300;
+    server.Set("/a", "first");
+    server.Set("/b", "second");
+    QtHttpClient http;
+
+    // Asked the moment the server closes: the client has not read the close yet.
+    std::optional<HttpResult> b;
+    bool asked = false;
+    server.onIdleClosed = [&] {
+        if (std::exchange(asked, true)) return;
+        http.Start(server.Base() + "/b", [&](const HttpResult& r) { b = r; });
+    };
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").body, "first");
+    ASSERT_TRUE(WaitFor([&] { return b.has_value(); }));
+    EXPECT_EQ(b->outcome, HttpOutcome::Ok);
+    EXPECT_EQ(b->body, "second");
+    EXPECT_EQ(server.connections, 2);
+
+    // Asked once the event loop has had time to read the close.
+    EXPECT_EQ(Fetch(http, server.Base() + "/a").body, "first");
+    ASSERT_TRUE(WaitFor([&] { return server.idleClosed == 2; }));
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(Fetch(http, server.Base() + "/b").body, "second");
+    EXPECT_EQ(server.connections, 3);
 }
 
 // A server on its own thread that answers each connection's first request by a script working on

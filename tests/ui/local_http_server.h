@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,11 @@ public:
     // When above 0, a kept connection that has carried this many answers is closed when the
     // next request comes over it, unanswered.
     int answersPerConnection = 0;
+    // When 0 or more, a kept connection that has brought no further request this many
+    // milliseconds after an answer is closed by the server, as servers do with idle ones.
+    int closeIdleAfterMs = -1;
+    int idleClosed = 0;   // kept connections closed that way
+    std::function<void()> onIdleClosed;  // called right after such a close, when set
     int connections = 0;  // connections accepted
 
 private:
@@ -117,9 +123,22 @@ private:
                     }
                     const auto found = answers_.find(target);
                     if (!Respond(socket, found != answers_.end() ? found->second : Answer{404, "Not here"})) return;
+                    if (closeIdleAfterMs >= 0) CloseWhenIdle(socket, buffer, answered);
                 }
             });
         }
+    }
+
+    // Closes the kept connection once closeIdleAfterMs have passed, unless a request came since.
+    void CloseWhenIdle(QTcpSocket* socket, const QByteArray* buffer, const std::shared_ptr<int>& answered) {
+        QTimer::singleShot(closeIdleAfterMs, socket, [this, socket, buffer, answered, count = *answered] {
+            if (*answered != count || !buffer->isEmpty() || socket->bytesAvailable() > 0 ||
+                socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            ++idleClosed;
+            socket->disconnectFromHost();
+            if (onIdleClosed) onIdleClosed();
+        });
     }
 
     // Carries the connection on to 127.0.0.1:tunnelPort, both ways, once that answers.

@@ -246,21 +246,29 @@ TEST(WebSyncDialog, ConflictLogIsWrittenOrItsFailureTold) {
     }
 }
 
-// The lookups of a sync go one after the other over one connection the server keeps open.
+// The lookups of a sync go one after the other over one connection the server keeps open. A
+// server that closes its kept connections the moment they are idle costs new connections, never
+// a lookup: every one is answered, and the note gives the all-clear.
 TEST(WebSyncDialog, LookupsOfASyncShareOneConnection) {
-    SyncFixture f;
-    f.Service();
-    f.server.keepAlive = true;
-    std::vector<std::string> rows;
-    for (int i = 1; i <= 30; ++i) rows.push_back("#R" + std::to_string(i));
-    f.Rows(rows);
-    f.Open();
-    f.Button("wSync")->click();
-    ASSERT_TRUE(f.WaitForStage(Stage::Done));
-    EXPECT_EQ(f.server.requests.size(), 30u);
-    EXPECT_EQ(f.server.connections, 1);
-    EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
-                                              "updated.\nNo conflicts identified."));
+    for (const int closeIdleAfterMs : {-1, 0}) {
+        SCOPED_TRACE(closeIdleAfterMs);
+        SyncFixture f;
+        f.Service();
+        f.server.keepAlive = true;
+        f.server.closeIdleAfterMs = closeIdleAfterMs;
+        std::vector<std::string> rows;
+        for (int i = 1; i <= 30; ++i) rows.push_back("#R" + std::to_string(i));
+        f.Rows(rows);
+        f.Open();
+        f.Button("wSync")->click();
+        ASSERT_TRUE(f.WaitForStage(Stage::Done));
+        if (closeIdleAfterMs < 0) {
+            EXPECT_EQ(f.server.requests.size(), 30u);
+            EXPECT_EQ(f.server.connections, 1);
+        }
+        EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
+                                                  "updated.\nNo conflicts identified."));
+    }
 }
 
 // A reply that did not come whole is a lookup that could not reach the service, like one that
