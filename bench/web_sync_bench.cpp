@@ -297,8 +297,6 @@ std::size_t ClientFetch(QtHttpClient& http, const std::string& base, const std::
     std::size_t total = 0;
     std::size_t next = 0;
     bool failed = false;
-    // The done below only counts and starts the next request.
-    http.SetDoneRunsAtOnce(true);
     std::function<void()> start = [&] {
         http.Start(base + targets[next], cap, [&](const HttpResult& result) {
             if (result.outcome != HttpOutcome::Ok) failed = true;

@@ -302,12 +302,7 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
             Ready(c);
     });
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, weak] {
-        const auto c = weak.lock();
-        if (!c) return;
-        // An answer that ends here may go to its done at once, when the caller allows it.
-        inReadyRead_ = true;
-        Read(c);
-        inReadyRead_ = false;
+        if (const auto c = weak.lock()) Read(c);
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, weak] {
         if (const auto c = weak.lock()) Ended(c, ServerClosed(c->watch));
@@ -476,13 +471,6 @@ void QtHttpClient::Deliver(const std::shared_ptr<Request>& request, HttpResult r
 }
 
 void QtHttpClient::Post(std::function<void(const HttpResult&)> done, HttpResult result) {
-    // Straight from the connection's read, for a caller whose done neither waits in an event loop
-    // nor destroys the client: the connection is already idle or gone, and a request done starts
-    // is read when this read has returned.
-    if (doneRunsAtOnce_ && std::exchange(inReadyRead_, false)) {
-        done(result);
-        return;
-    }
     // Run on the event loop's next turn by a timer of no delay: unlike a posted call, it costs no
     // wake-up of the loop, which a thousand lookups would each pay.
     deliveries_.emplace_back(std::move(done), std::move(result));

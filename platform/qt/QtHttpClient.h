@@ -37,11 +37,6 @@ public:
     std::optional<std::string> Get(const std::string& url) override;
     void CloseIdleConnections() override;
 
-    // For a caller whose done returns without waiting in an event loop (no box, no Get) and
-    // without destroying the client: an answer read off its connection is then handed to done at
-    // once, rather than on the event loop's next turn. Off by default.
-    void SetDoneRunsAtOnce(bool atOnce) { doneRunsAtOnce_ = atOnce; }
-
     // Connections opened so far (a kept one counts once however many requests it carries).
     int ConnectionsOpened() const { return connectionsOpened_; }
 
@@ -92,8 +87,6 @@ private:
     std::vector<std::shared_ptr<Connection>> idle_;  // kept for the next request, oldest first
     std::map<QString, Route> routes_;                // the system proxy's choice, by server
     int connectionsOpened_ = 0;
-    bool doneRunsAtOnce_ = false;
-    bool inReadyRead_ = false;  // a connection's read is running (and has delivered nothing yet)
 };
 
 }  // namespace velmora

@@ -619,34 +619,6 @@ TEST(QtHttpClient, KeptConnectionCarriesManyLookups) {
     EXPECT_EQ(server.connections, 3);
 }
 
-// A caller whose done does not wait may have it run straight from the connection's read: each
-// done starts the next lookup, never from inside Start, and they all share one connection.
-TEST(QtHttpClient, DoneRunAtOnceChainsLookupsOverOneConnection) {
-    LocalHttpServer server;
-    ASSERT_TRUE(server.listening());
-    server.keepAlive = true;
-    for (int i = 0; i < 50; ++i) server.Set("/r" + std::to_string(i), "reply " + std::to_string(i));
-    QtHttpClient http;
-    http.SetDoneRunsAtOnce(true);
-    std::vector<std::string> bodies;
-    bool inStart = false;
-    bool doneInStart = false;
-    std::function<void()> next = [&] {
-        inStart = true;
-        http.Start(server.Base() + "/r" + std::to_string(bodies.size()), [&](const HttpResult& r) {
-            doneInStart = doneInStart || inStart;
-            bodies.push_back(r.outcome == HttpOutcome::Ok ? r.body : "failed");
-            if (bodies.size() < 50) next();
-        });
-        inStart = false;
-    };
-    next();
-    ASSERT_TRUE(WaitFor([&] { return bodies.size() == 50; }));
-    EXPECT_FALSE(doneInStart);
-    for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i], "reply " + std::to_string(i));
-    EXPECT_EQ(server.connections, 1);
-}
-
 // A server may close a kept connection at any time. A request it closed unanswered is sent once
 // more over a new connection; one whose answer had begun is not sent again.
 TEST(QtHttpClient, KeptConnectionClosedUnansweredIsRetriedOnce) {
