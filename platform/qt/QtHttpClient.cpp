@@ -24,6 +24,8 @@ namespace {
 
 // How much of a body may wait unread in the connection between two reads of this thread.
 constexpr qint64 kHttpReadBufferBytes = 64 * 1024;
+// Reads of one connection before the event loop gets its turn (1 MB at the most).
+constexpr int kReadsPerTurn = 16;
 // Redirects followed for one request; more is taken as a loop.
 constexpr int kMaxRedirects = 20;
 // Connections kept open for later requests; the oldest goes first.
@@ -364,7 +366,12 @@ void QtHttpClient::Read(const std::shared_ptr<Connection>& connection) {
         return;
     }
     char buffer[kHttpReadBufferBytes];
+    // A connection read straight off the system's socket would keep this loop going for as long
+    // as a fast server keeps sending: after a handful of reads the event loop gets its turn (the
+    // Cancel button, the deadline, the window), and the system tells again of what is left.
+    int reads = 0;
     while (request->connection == connection) {
+        if (connection->unbuffered && !connection->ended && reads++ == kReadsPerTurn) break;
         const qint64 n = connection->socket->read(buffer, sizeof buffer);
         if (n < 0 && connection->unbuffered && !connection->ended) {
             Ended(connection, ServerClosed(connection->watch));
