@@ -310,6 +310,13 @@ std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& l
     return rowsWith.Has(counted) ? counted : rowsWith.MostLinesCount(headerFields);
 }
 
+// Whether a field's Cell is empty, without building it: the field holds nothing but spaces,
+// double quotes and line breaks.
+bool EmptyCell(std::string_view raw) {
+    return std::all_of(raw.begin(), raw.end(),
+                       [](char c) { return c == ' ' || c == '"' || c == '\r' || c == '\n'; });
+}
+
 void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separator) {
     if (course.Messages == nullptr) return;
     const std::string name(fileName);
@@ -579,7 +586,7 @@ bool TakeRosterRead(Course& course, const RosterRead& read, const std::function<
 RowOutcome StudentFromColumns(const RecordFields& fields, int idColumn, int firstNameColumn,
                               int lastNameColumn, int testColumn, DownloadRow& row) {
     if (!fields.Has(idColumn) || !fields.Has(firstNameColumn) || !fields.Has(lastNameColumn) ||
-        fields.Cell(testColumn).empty())
+        EmptyCell(fields.Raw(testColumn)))
         return RowOutcome::Unread;
     row.ID = fields.Id(idColumn);
     row.FirstName = fields.Cell(firstNameColumn);
