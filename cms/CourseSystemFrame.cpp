@@ -185,11 +185,13 @@ std::size_t CountLines(std::string_view text) {
 // at a time: most fields hold none of them.
 std::string LineBreaksAs(std::string_view text, bool asSpace, bool trim) {
     if (trim) text = TrimView(text);
-    std::string out;
-    out.reserve(text.size());
     const char* s = text.data();
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
+    std::size_t i = 0;
+    while (i < n && s[i] != '"' && s[i] != '\r' && s[i] != '\n') ++i;
+    if (i == n) return std::string(text);  // the field as it stands, trimmed already
+    std::string out(text.substr(0, i));
+    while (i < n) {
         const std::size_t run = i;
         while (i < n && s[i] != '"' && s[i] != '\r' && s[i] != '\n') ++i;
         out.append(s + run, i - run);
