@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/Files.h"
@@ -116,16 +117,21 @@ RecordScan ScanRecord(std::string_view text, std::size_t pos, const CharClasses&
             }
         }
         const std::size_t tailBegin = i;
-        while (i < n) {
-            const CharClass c = cls(s[i]);
-            if (c == kPlain) {
+        // The text up to the separator or line end: runs of plain characters and blanks are
+        // passed in one tight loop, stopping only at a quote or where the field ends.
+        for (;;) {
+            while (i < n && cls(s[i]) == kBlankChar) ++i;
+            if (i < n && cls(s[i]) == kPlain) {
                 scan.Blank = false;
-            } else if (c == kQuote) {
-                scan.OddQuotes = !scan.OddQuotes;  // a quoted field's own quotes come in pairs
-            } else if (c != kBlankChar) {
-                break;
+                ++i;
+                while (i < n && cls(s[i]) <= kBlankChar) ++i;
             }
-            ++i;
+            if (i < n && cls(s[i]) == kQuote) {
+                scan.OddQuotes = !scan.OddQuotes;  // a quoted field's own quotes come in pairs
+                ++i;
+                continue;
+            }
+            break;
         }
         scan.Fields = field + 1;
         if (!onField(field, quoted, quotedBegin, quotedEnd, tailBegin, i)) {
@@ -161,18 +167,44 @@ struct LineInfo {
     bool OddQuotes;
 };
 
-// Each line end in text (CR LF as one) read as a space, or dropped.
-std::string LineBreaksAs(std::string_view text, std::string_view replacement) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += replacement;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c != '"') {
-            out += c;
-        }
+// How many lines text has: one more than its line ends (CR LF counted once).
+std::size_t CountLines(std::string_view text) {
+    std::size_t lines = 1;
+    const char* s = text.data();
+    const char* end = s + text.size();
+    for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p)
+        ++lines;
+    for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))) != nullptr; ++p) {
+        if (p + 1 == end || p[1] != '\n') ++lines;
+    }
+    return lines;
+}
+
+// text without its double quotes, each line end in it (CR LF as one) read as a space or
+// dropped, and trimmed of spaces when trim. The text between those characters is copied a run
+// at a time: most fields hold none of them.
+std::string LineBreaksAs(std::string_view text, bool asSpace, bool trim) {
+    if (trim) text = TrimView(text);
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n && s[i] != '"' && s[i] != '\r' && s[i] != '\n') ++i;
+    if (i == n) return std::string(text);  // the field as it stands, trimmed already
+    std::string out(text.substr(0, i));
+    while (i < n) {
+        const std::size_t run = i;
+        while (i < n && s[i] != '"' && s[i] != '\r' && s[i] != '\n') ++i;
+        out.append(s + run, i - run);
+        if (i == n) break;
+        if (s[i] != '"' && asSpace) out += ' ';
+        i += s[i] == '\r' && i + 1 < n && s[i + 1] == '\n' ? 2 : 1;
+    }
+    if (trim) {
+        // A quote or line end at either end of the text may have left spaces there.
+        const std::size_t first = out.find_first_not_of(' ');
+        if (first == std::string::npos) return {};
+        out.erase(out.find_last_not_of(' ') + 1);
+        out.erase(0, first);
     }
     return out;
 }
@@ -205,34 +237,56 @@ JoinedLines JoinLines(std::string_view text, const std::vector<LineInfo>& lines,
     return joined;
 }
 
-// The count most rows of rowsWith (field count → rows) have; among equal numbers of rows the
-// header's count, else the larger. The header's count when there is no row.
-std::uint32_t MostRowsCount(const std::unordered_map<std::uint32_t, std::size_t>& rowsWith,
-                            std::uint32_t headerFields) {
-    std::uint32_t best = headerFields;
-    std::size_t bestRows = 0;
-    for (const auto& [fields, rows] : rowsWith) {
-        const bool better = rows > bestRows ||
-                            (rows == bestRows && best != headerFields &&
-                             (fields == headerFields || fields > best));
-        if (better) {
-            best = fields;
-            bestRows = rows;
+// How many lines have each field count. Counts up to kDirect are kept in a plain array (every
+// real download's rows are far shorter); a longer line's count goes to a map.
+class FieldCountTally {
+public:
+    void Add(std::uint32_t fields) {
+        if (fields < kDirect) {
+            ++direct_[fields];
+        } else {
+            ++wide_[fields];
         }
     }
-    return best;
-}
+    bool Has(std::uint32_t fields) const {
+        return fields < kDirect ? direct_[fields] > 0 : wide_.contains(fields);
+    }
+    // The count most lines have; among equal numbers of lines the header's count, else the
+    // larger. The header's count when there is no line.
+    std::uint32_t MostLinesCount(std::uint32_t headerFields) const {
+        std::uint32_t best = headerFields;
+        std::size_t bestRows = 0;
+        const auto weigh = [&](std::uint32_t fields, std::size_t rows) {
+            const bool better = rows > bestRows ||
+                                (rows == bestRows && rows > 0 && best != headerFields &&
+                                 (fields == headerFields || fields > best));
+            if (better) {
+                best = fields;
+                bestRows = rows;
+            }
+        };
+        for (std::uint32_t fields = 0; fields < kDirect; ++fields) weigh(fields, direct_[fields]);
+        for (const auto& [fields, rows] : wide_) weigh(fields, rows);
+        return best;
+    }
+
+private:
+    static constexpr std::uint32_t kDirect = 256;
+    std::array<std::size_t, kDirect> direct_{};
+    std::unordered_map<std::uint32_t, std::size_t> wide_;
+};
 
 // The field count of the download's ordinary one-line records: the count most of its one-line
-// rows have (MostRowsCount). A line that leaves a quote open, or holds an odd number of quotes
-// (the end of a field that began on a line before), is a piece of a record, no row. The lines
-// inside a well-formed multi-line cell (the middle of a comment of three lines) are pieces too
-// when no row outside such cells has the count they would give: so they cannot outnumber the
-// rows where many students have such a cell, nor can a stray quote's span hide real rows.
+// rows have (FieldCountTally::MostLinesCount). A line that leaves a quote open, or holds an odd
+// number of quotes (the end of a field that began on a line before), is a piece of a record, no
+// row. The lines inside a well-formed multi-line cell (the middle of a comment of three lines)
+// are pieces too when no row outside such cells has the count they would give: so they cannot
+// outnumber the rows where many students have such a cell, nor can a stray quote's span hide
+// real rows.
 std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& lines,
                            std::size_t header, const CharClasses& cls) {
-    std::unordered_map<std::uint32_t, std::size_t> rowsWith;  // outside multi-line cells
-    std::unordered_map<std::uint32_t, std::size_t> allRows;   // every line that could be a row
+    FieldCountTally rowsWith;  // outside multi-line cells
+    FieldCountTally allRows;   // every line that could be a row
     const auto isRow = [](const LineInfo& line) {
         return !line.Blank && !line.OpenQuote && !line.OddQuotes;
     };
@@ -243,19 +297,26 @@ std::size_t OrdinaryFields(std::string_view text, const std::vector<LineInfo>& l
             const JoinedLines joined = JoinLines(text, lines, i, cls);
             if (!joined.Scan.WellFormed) continue;
             for (std::size_t k = i + 1; k <= joined.Last; ++k) {
-                if (isRow(lines[k])) ++allRows[lines[k].Fields];
+                if (isRow(lines[k])) allRows.Add(lines[k].Fields);
             }
             i = joined.Last;
             continue;
         }
         if (isRow(line)) {
-            ++rowsWith[line.Fields];
-            ++allRows[line.Fields];
+            rowsWith.Add(line.Fields);
+            allRows.Add(line.Fields);
         }
     }
     const std::uint32_t headerFields = lines[header].Fields;
-    const std::uint32_t counted = MostRowsCount(allRows, headerFields);
-    return rowsWith.contains(counted) ? counted : MostRowsCount(rowsWith, headerFields);
+    const std::uint32_t counted = allRows.MostLinesCount(headerFields);
+    return rowsWith.Has(counted) ? counted : rowsWith.MostLinesCount(headerFields);
+}
+
+// Whether a field's Cell is empty, without building it: the field holds nothing but spaces,
+// double quotes and line breaks.
+bool EmptyCell(std::string_view raw) {
+    return std::all_of(raw.begin(), raw.end(),
+                       [](char c) { return c == ' ' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 void ShowUnicodeRefusal(Course& course, std::string_view fileName, char separator) {
@@ -288,9 +349,11 @@ public:
             }
             std::string& field = f.fields_[index];
             field.clear();
-            for (std::size_t k = qb; k < qe; ++k) {
-                field.push_back(record[k]);
-                if (record[k] == '"') ++k;  // the second quote of a pair
+            // The quoted part, each doubled quote read as one.
+            for (std::size_t k = qb; k < qe;) {
+                const std::size_t pair = std::min(record.find('"', k), qe);
+                field.append(record.substr(k, pair < qe ? pair + 1 - k : qe - k));
+                k = pair + 2;
             }
             field.append(record.substr(tb, te - tb));
             f.quoted_[index] = quoted;
@@ -323,10 +386,12 @@ bool RecordFields::Quoted(int index) const {
 }
 
 std::string RecordFields::Text(int index, bool lineBreaksAsSpaces) const {
-    return LineBreaksAs(Raw(index), lineBreaksAsSpaces ? " " : "");
+    return LineBreaksAs(Raw(index), lineBreaksAsSpaces, false);
 }
 
-std::string RecordFields::Id(int index) const { return Trim(Text(index, false)); }
+std::string RecordFields::Cell(int index) const { return LineBreaksAs(Raw(index), true, true); }
+
+std::string RecordFields::Id(int index) const { return LineBreaksAs(Raw(index), false, true); }
 
 void RecordFields::Split(std::string_view record, char separator, std::size_t ordinaryFields,
                          std::size_t kept) {
@@ -357,8 +422,10 @@ DownloadStatus ReadDownloadText(std::string& bytes, const DownloadFormat& format
     const std::string_view text = bytes;
     const CharClasses cls(format.Separator);
 
-    // One pass over the bytes: every line as read on its own.
+    // One pass over the bytes: every line as read on its own. The table is sized first from the
+    // line ends, so that it is never copied while it grows.
     std::vector<LineInfo> lines;
+    lines.reserve(CountLines(text));
     for (std::size_t pos = 0; pos < text.size();) {
         const RecordScan scan = ScanRecord(text, pos, cls, false, false, kNoFields);
         lines.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(scan.End),
@@ -521,7 +588,7 @@ bool TakeRosterRead(Course& course, const RosterRead& read, const std::function<
 RowOutcome StudentFromColumns(const RecordFields& fields, int idColumn, int firstNameColumn,
                               int lastNameColumn, int testColumn, DownloadRow& row) {
     if (!fields.Has(idColumn) || !fields.Has(firstNameColumn) || !fields.Has(lastNameColumn) ||
-        fields.Cell(testColumn).empty())
+        EmptyCell(fields.Raw(testColumn)))
         return RowOutcome::Unread;
     row.ID = fields.Id(idColumn);
     row.FirstName = fields.Cell(firstNameColumn);

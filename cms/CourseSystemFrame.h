@@ -63,7 +63,7 @@ public:
     // in it read as a space (dropped when not lineBreaksAsSpaces).
     std::string Text(int index, bool lineBreaksAsSpaces = true) const;
     // Text(index) trimmed of spaces: what the readers take.
-    std::string Cell(int index) const { return Trim(Text(index)); }
+    std::string Cell(int index) const;
     // A user ID: as Cell, but a line break in it (a long ID a spreadsheet wrapped) is dropped.
     std::string Id(int index) const;
 

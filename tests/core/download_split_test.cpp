@@ -200,6 +200,21 @@ TEST(DownloadSplit, AQuotedFieldTakesTheNextLineOnlyWhenThatIsTheOnlySensibleRea
     }
 }
 
+TEST(DownloadSplit, TheOrdinaryCountOfRowsWithManyFields) {
+    // Rows of 300 fields under a header with a trailing separator: the rows' count, however
+    // large, decides that the multi-line cell is one student.
+    std::string scores;
+    for (int i = 0; i < 297; ++i) scores += ",0";
+    const std::string text = "Last,First,ID" + scores + ",\r\n" + "Smith,Ann,asmith" + scores + "\r\n" +
+                             "Lee,\"Bob\r\nMarie\",blee" + scores + "\r\n" + "Kim,Cy,ckim" + scores + "\r\n";
+    std::vector<std::string> ids;
+    for (const Record& r : Records(text)) {
+        EXPECT_EQ(r.fields.size(), r.line == 0 ? 301u : 300u) << "line " << r.line;
+        if (r.line > 0 && r.fields.size() > 2) ids.push_back(r.fields[2]);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"asmith", "blee", "ckim"}));
+}
+
 TEST(DownloadSplit, ARowIsNamedByTheLineItStartsOn) {
     // The blank line before the header and the lines a quoted field takes are counted; the box
     // shows a line break as a space.
@@ -232,6 +247,35 @@ TEST(DownloadSplit, Cells) {
     EXPECT_EQ(fields.Cell(3), "");
     EXPECT_FALSE(fields.Has(3));
     EXPECT_FALSE(fields.Has(-1));
+
+    // Spaces that only show once the quotes and line breaks are gone are trimmed too.
+    fields.Split("Ann \",\"Lee \r\n\",\" \"\"\r\n \",\"bl ee\n \"", ',');
+    EXPECT_EQ(fields.Cell(0), "Ann");
+    EXPECT_EQ(fields.Cell(1), "Lee");
+    EXPECT_EQ(fields.Cell(2), "");
+    EXPECT_EQ(fields.Id(3), "bl ee");
+}
+
+TEST(DownloadSplit, AStudentNeedsAUserIdInItsTestColumn) {
+    struct Case {
+        const char* record;
+        RowOutcome outcome;
+    };
+    // Columns: last name 0, first name 1, user ID 2, tested 3.
+    const Case cases[] = {
+        {"Lee,Bob,blee,x", RowOutcome::Student},
+        {"Lee,Bob,blee,\" \"\"\r\n\"", RowOutcome::Unread},  // nothing but a quote and a line break
+        {"Lee,Bob,blee,  ", RowOutcome::Unread},
+        {"Lee,Bob,\"\r\n\",x", RowOutcome::Unread},  // a user ID of a line break alone
+        {"Lee,Bob", RowOutcome::Unread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        RecordFields fields;
+        fields.Split(c.record, ',');
+        DownloadRow row;
+        EXPECT_EQ(StudentFromColumns(fields, 2, 1, 0, 3, row), c.outcome);
+    }
 }
 
 TEST(DownloadSplit, EmptyRecords) {
