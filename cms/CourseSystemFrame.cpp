@@ -393,9 +393,8 @@ std::string RecordFields::Cell(int index) const { return LineBreaksAs(Raw(index)
 
 std::string RecordFields::Id(int index) const { return LineBreaksAs(Raw(index), false, true); }
 
-void RecordFields::Split(std::string_view record, char separator, std::size_t ordinaryFields,
-                         std::size_t kept) {
-    RecordSplitter::Fill(*this, record, CharClasses(separator), ordinaryFields, kept, nullptr);
+void RecordFields::Split(std::string_view record, char separator, std::size_t ordinaryFields) {
+    RecordSplitter::Fill(*this, record, CharClasses(separator), ordinaryFields, 0, nullptr);
 }
 
 bool IsUtf16Text(std::string_view bytes) {

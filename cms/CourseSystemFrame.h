@@ -70,9 +70,8 @@ public:
     // Fills the fields from a record's text. ordinaryFields: the download's ordinary field
     // count (0 when unknown); a quoted field that closes before other text (the stray quote of
     // "asmith,"Smith, Ann",5) has its opening quote read as text instead when that gives the
-    // record the ordinary count. kept: how many fields to keep (0 for all).
-    void Split(std::string_view record, char separator, std::size_t ordinaryFields = 0,
-               std::size_t kept = 0);
+    // record the ordinary count.
+    void Split(std::string_view record, char separator, std::size_t ordinaryFields = 0);
 
 private:
     std::vector<std::string> fields_;  // reused from record to record
