@@ -72,6 +72,13 @@ QByteArray ProxyAuthorization(const QNetworkProxy& proxy) {
            (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
 }
 
+// The url's host as a request names it: an IPv6 address in brackets.
+QByteArray HostText(const QUrl& url) {
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = "[" + host + "]";
+    return host;
+}
+
 // Writes a request and hands it to the system at once, rather than on the event loop's next
 // turn. Over a connection not (yet) encrypted, with nothing queued before it, it goes straight to
 // the socket: the toolkit's write queue would cost the event loop a round of its notifications
@@ -221,8 +228,7 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
         if (target.isEmpty()) target = "/";
         if (url.hasQuery()) target.append('?').append(url.query(QUrl::FullyEncoded).toLatin1());
     }
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':')) host = "[" + host + "]";
+    QByteArray host = HostText(url);
     if (url.port() != -1) host += ":" + QByteArray::number(url.port());
     // Always fetched anew: no cache on the way may answer in the server's place. The connection
     // stays open for the next request (HTTP/1.1's default). Built in one buffer: a lookup costs
@@ -277,9 +283,7 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
     connection->tunnelling = route.tunnel;
     QByteArray tunnelRequest;
     if (route.tunnel) {
-        QByteArray target = url.host(QUrl::FullyEncoded).toLatin1();
-        if (target.contains(':')) target = "[" + target + "]";
-        target += ":" + QByteArray::number(url.port(443));
+        const QByteArray target = HostText(url) + ":" + QByteArray::number(url.port(443));
         tunnelRequest = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\nUser-Agent: " + kProgramName +
                         "\r\n" + ProxyAuthorization(route.proxy) + "\r\n";
     }
