@@ -253,23 +253,6 @@ int ParseVoteLine(LoadedSession& s, const RemoteOwners& owners, const LineFields
     return groups;
 }
 
-// The text without any of the characters drop.
-std::string Without(std::string_view text, std::string_view drop) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (drop.find(c) == std::string_view::npos) out += c;
-    }
-    return out;
-}
-
-// Session and question names go between double quotes on one line: characters that would
-// end the quoting or the line are left out.
-std::string QuotableName(std::string_view name) { return Without(name, "\"\r\n"); }
-
-// A value written without quotes: no separator, quote or line break may split its line.
-std::string UnquotedText(std::string_view value) { return Without(value, ",\"\r\n"); }
-
 // What the writer puts into a file is what the reader gives back from it, so that writing a
 // written session again gives the same bytes. The reader trims names and takes the exclusion
 // mark off them, trims the remote and takes its leading "#" and then its leading "0" characters
@@ -289,7 +272,7 @@ std::string CleanUntilKept(std::string_view text, Clean clean) {
 // The session name as line 1 holds it between double quotes.
 std::string WrittenSessionName(std::string_view name) {
     return CleanUntilKept(name, [](const std::string& now) {
-        std::string next = Trim(QuotableName(now));
+        std::string next = Trim(QuotedFieldText(now));
         return ContainsNoCase(next, "|Y") ? RemoveAllNoCase(next, "|Y") : next;
     });
 }
@@ -302,13 +285,13 @@ std::string WrittenQuestionName(std::string_view name) {
         next = RemoveAllNoCase(next, "|Y");
         next = RemoveAllNoCase(next, "DELETED :- '");
         next = RemoveChar(next, '\'');
-        return Trim(QuotableName(next));
+        return Trim(QuotedFieldText(next));
     });
 }
 
 // A start or stop time: its first 15 characters, unquoted; the reader drops its leading spaces.
 std::string WrittenTime(std::string_view time) {
-    return TrimLeadingSpaces(UnquotedText(time.substr(0, 15)));
+    return TrimLeadingSpaces(UnquotedFieldText(time.substr(0, 15), ','));
 }
 
 // The field a vote line's remote goes in. A remote is written after a "#"; one that begins with
@@ -316,7 +299,7 @@ std::string WrittenTime(std::string_view time) {
 // reader takes every leading "#" off before the leading "0" and the remote would otherwise
 // change at each rewrite.
 std::string RemoteField(std::string_view remote) {
-    const std::string text = Trim(UnquotedText(remote));
+    const std::string text = Trim(UnquotedFieldText(remote, ','));
     std::string field = "#" + text;
     if (VoteRemoteID(field) != text) field.insert(1, 1, '0');
     return field;
@@ -852,7 +835,7 @@ void AppendSessionFileText(TextBuffer& out, const LoadedSession& s, const Remote
             // The student as the reader will take it back; one that would read as blank is left
             // to the registrations, as the reader would leave it (a student taken away on
             // purpose, an empty one, stays two double quotes).
-            const std::string student = Trim(QuotableName(rec.StudentID));
+            const std::string student = Trim(QuotedFieldText(rec.StudentID));
             const bool fromRegistrations = IsSameText(owners.StudentOf(remote), student) ||
                                            (!student.empty() && student[0] == '#') ||
                                            (student.empty() && !rec.StudentID.empty());

@@ -432,11 +432,12 @@ TEST_F(SmallCourse, OwnRewritesGetNewPagesAndEveryChangedSessionIsNamed) {
     t.course.ReportStudentInfoMode = 0;
     t.course.SessionThreads = 2;
     WriteAllReports(t.course);
-    const auto staleEveryPage = [&] {
-        for (const char* page : {"Reports/SessionSummary_1.html", "Reports/SessionSummary_2.html",
+    const char* const pages[] = {"Reports/SessionSummary_1.html", "Reports/SessionSummary_2.html",
                                  "Reports/SessionSummary_3.html", "Reports/SessionDetail_2.html",
-                                 "Term_Session Summary and Review.html", "Reports/StudentTermReport.html"})
-            test::WriteBytes(folder / page, "stale");
+                                 "Term_Session Summary and Review.html",
+                                 "Reports/StudentTermReport.html"};
+    const auto staleEveryPage = [&] {
+        for (const char* page : pages) test::WriteBytes(folder / page, "stale");
     };
     const auto isStale = [&](const char* page) { return test::ReadBytes(folder / page) == "stale"; };
 
@@ -460,10 +461,7 @@ TEST_F(SmallCourse, OwnRewritesGetNewPagesAndEveryChangedSessionIsNamed) {
     WriteAllReports(t.course);
 
     EXPECT_TRUE(t.messages.shown.empty());
-    for (const char* page : {"Reports/SessionSummary_1.html", "Reports/SessionSummary_2.html",
-                             "Reports/SessionSummary_3.html", "Reports/SessionDetail_2.html",
-                             "Term_Session Summary and Review.html", "Reports/StudentTermReport.html"})
-        EXPECT_FALSE(isStale(page)) << page;
+    for (const char* page : pages) EXPECT_FALSE(isStale(page)) << page;
     EXPECT_FALSE(Contains(test::ReadBytes(folder / "Reports/SessionDetail_1.html"), "ABC123"));
 
     // Now the polling program appends a vote line to session 1 and session 3 is cut to its header.
