@@ -8,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QNetworkProxyFactory>
+#include <QScopedValueRollback>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/qt/QtText.h"
+#include "platform/qt/QtWebAddress.h"
 
 namespace velmora {
 
@@ -30,23 +31,6 @@ constexpr int kReadsPerTurn = 16;
 constexpr int kMaxRedirects = 20;
 // Connections kept open for later requests; the oldest goes first.
 constexpr std::size_t kMaxIdleConnections = 8;
-
-// Only plain web addresses are fetched: no files, no other protocols.
-bool IsWebAddress(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
-}
-
-bool IsHttps(const QUrl& url) {
-    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-}
-
-// The server a connection serves: scheme, host and port.
-QString ServerKey(const QUrl& url) {
-    return url.scheme().toLower() + QLatin1String("://") + url.host().toLower() + QLatin1Char(':') +
-           QString::number(url.port(IsHttps(url) ? 443 : 80));
-}
 
 // Whether the server closed the connection (it sent its end, and nothing failed), judged on a
 // second descriptor of the socket: the window toolkit reads a reset as a close, and closes its own
@@ -72,30 +56,22 @@ QByteArray ProxyAuthorization(const QNetworkProxy& proxy) {
            (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
 }
 
-// The url's host as a request names it: an IPv6 address in brackets.
-QByteArray HostText(const QUrl& url) {
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':')) host = "[" + host + "]";
-    return host;
-}
-
 // Writes a request and hands it to the system at once, rather than on the event loop's next
 // turn. Over a connection not (yet) encrypted, with nothing queued before it, it goes straight to
 // the socket: the toolkit's write queue would cost the event loop a round of its notifications
 // for every lookup.
-void Send(QTcpSocket* socket, const QByteArray& bytes) {
-    qsizetype sent = 0;
+void Send(QTcpSocket* socket, std::string_view bytes) {
+    std::size_t sent = 0;
     const auto* secure = qobject_cast<const QSslSocket*>(socket);
     const int descriptor = static_cast<int>(socket->socketDescriptor());
     if ((secure == nullptr || secure->mode() == QSslSocket::UnencryptedMode) && descriptor >= 0 &&
         socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(descriptor, bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) sent = n;
+        const ssize_t n = ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) sent = static_cast<std::size_t>(n);
         if (sent == bytes.size()) return;
     }
     // The rest, or all of it, through the toolkit, which also tells a connection that failed.
-    socket->write(bytes.constData() + sent, bytes.size() - sent);
+    socket->write(bytes.data() + sent, static_cast<qint64>(bytes.size() - sent));
     socket->flush();
 }
 
@@ -108,14 +84,16 @@ qint64 Unread(const QTcpSocket* socket) {
 }  // namespace
 
 struct QtHttpClient::Request {
-    QUrl url;  // the address asked now (after redirects)
+    std::string address;  // the address first asked, as given
+    QUrl url;             // the address asked now, once parsed (always after a redirect)
+    WebTarget target;     // where the address asked now goes
     int redirects = 0;
     unsigned long long cap = 0;
     std::function<void(const HttpResult&)> done;
     std::chrono::steady_clock::time_point expires;  // the deadline
     std::shared_ptr<Connection> connection;
     std::unique_ptr<HttpAnswerReader> reader;
-    QByteArray head;       // the request as it goes out
+    std::string head;      // the request as it goes out
     bool retried = false;  // it was sent again after a kept connection closed unanswered
     bool finished = false;
 };
@@ -124,7 +102,7 @@ struct QtHttpClient::Connection {
     ~Connection() {
         if (watch >= 0) ::close(watch);
     }
-    QString key;                    // ServerKey of its server
+    std::string server;             // the server it serves (WebTarget::server)
     QTcpSocket* socket = nullptr;   // owned by the client's context until deleted later
     int watch = -1;                 // a second descriptor of the socket (see ServerClosed)
     bool ready = false;             // connected, and for https its certificate accepted
@@ -165,24 +143,45 @@ void QtHttpClient::DeadlinePassed() {
 }
 
 QtHttpClient::~QtHttpClient() {
+    *alive_ = false;
     // The connections and timers die with the context; nothing is delivered afterwards.
     for (const auto& r : running_) r->connection.reset();
     running_.clear();
     idle_.clear();
     deliveries_.clear();
+    if (handingOver_ > 0) {
+        // Destroyed by a caller handed an answer from a connection's read: the toolkit is still
+        // inside that connection's signal, so the sockets go once it has returned, silent and
+        // closed from now on.
+        for (QObject* child : context_->children()) {
+            child->disconnect();
+            if (auto* socket = qobject_cast<QAbstractSocket*>(child)) socket->abort();
+        }
+        deadlineTimer_->stop();
+        deliveryTimer_->stop();
+        context_.release()->deleteLater();
+        return;
+    }
     context_.reset();
 }
 
 void QtHttpClient::Start(const std::string& url, unsigned long long maxBodyBytes,
                          std::function<void(const HttpResult&)> done) {
-    const QUrl address(FromCp1252(url), QUrl::TolerantMode);
-    if (!IsWebAddress(address)) {
-        Post(std::move(done), HttpResult{HttpOutcome::Refused, {}});
-        return;
-    }
-
+    // Whatever this ends (a bad address, a kept connection found broken) is delivered later.
+    const QScopedValueRollback<int> outside(handingOver_, 0);
     auto request = std::make_shared<Request>();
-    request->url = address;
+    // Nearly every lookup's address is read straight from its text; any other through the parser.
+    if (std::optional<WebTarget> plain = PlainTargetOf(url)) {
+        request->address = url;
+        request->target = std::move(*plain);
+    } else {
+        request->url = ParseWebAddress(url);
+        if (!IsWebAddress(request->url)) {
+            Post(std::move(done), HttpResult{HttpOutcome::Refused, {}});
+            return;
+        }
+        request->target = TargetOf(request->url);
+    }
     request->done = std::move(done);
     request->cap = std::min(maxBodyBytes, maxBodyBytes_);
     running_.push_back(request);
@@ -193,9 +192,17 @@ void QtHttpClient::Start(const std::string& url, unsigned long long maxBodyBytes
     Dispatch(request);
 }
 
-const QtHttpClient::Route& QtHttpClient::RouteFor(const QUrl& url, const QString& key) {
+const QUrl& QtHttpClient::UrlOf(Request& request) {
+    if (request.url.isEmpty()) request.url = ParseWebAddress(request.address);
+    return request.url;
+}
+
+const QtHttpClient::Route& QtHttpClient::RouteFor(Request& request) {
     // The system is asked once per server until the kept connections are closed.
+    const std::string& key = request.target.server;
     if (const auto found = routes_.find(key); found != routes_.end()) return found->second;
+    const QUrl& url = UrlOf(request);
+    const bool https = request.target.https;
 
     // The system's proxy settings: a web proxy gets plain requests as full addresses and carries
     // secure ones through a tunnel; other proxies carry the connection.
@@ -205,42 +212,35 @@ const QtHttpClient::Route& QtHttpClient::RouteFor(const QUrl& url, const QString
         route.proxy = proxies.first();
     const bool webProxy = route.proxy.type() == QNetworkProxy::HttpProxy ||
                           route.proxy.type() == QNetworkProxy::HttpCachingProxy;
-    route.plainViaProxy = webProxy && !IsHttps(url);
-    route.tunnel = webProxy && IsHttps(url);
+    route.plainViaProxy = webProxy && !https;
+    route.tunnel = webProxy && https;
     return routes_.emplace(key, route).first->second;
 }
 
 void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
-    const QUrl& url = request->url;
-    const bool https = IsHttps(url);
-    if (https && !QSslSocket::supportsSsl()) {
+    const WebTarget& where = request->target;
+    if (where.https && !QSslSocket::supportsSsl()) {
         Deliver(request, HttpResult{HttpOutcome::Failed, {}});
         return;
     }
-    const QString key = ServerKey(url);
-    const Route& route = RouteFor(url, key);
+    const Route& route = RouteFor(*request);
 
-    QByteArray target;
-    if (route.plainViaProxy) {
-        target = url.adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded();
-    } else {
-        target = url.path(QUrl::FullyEncoded).toLatin1();
-        if (target.isEmpty()) target = "/";
-        if (url.hasQuery()) target.append('?').append(url.query(QUrl::FullyEncoded).toLatin1());
-    }
-    QByteArray host = HostText(url);
-    if (url.port() != -1) host += ":" + QByteArray::number(url.port());
+    const QByteArray& target = route.plainViaProxy
+                                   ? UrlOf(*request).adjusted(QUrl::RemoveFragment | QUrl::RemoveUserInfo).toEncoded()
+                                   : where.path;
+    const QByteArray& host = where.hostHeader;
     // Always fetched anew: no cache on the way may answer in the server's place. The connection
     // stays open for the next request (HTTP/1.1's default). Built in one buffer: a lookup costs
     // no string of its own for each part.
-    QByteArray head;
-    head.reserve(target.size() + host.size() + 160);
-    head.append("GET ").append(target).append(" HTTP/1.1\r\nHost: ").append(host);
+    const auto text = [](const QByteArray& bytes) { return std::string_view(bytes.constData(), std::size_t(bytes.size())); };
+    std::string& head = request->head;
+    head.clear();
+    head.reserve(std::size_t(target.size() + host.size()) + 160);
+    head.append("GET ").append(text(target)).append(" HTTP/1.1\r\nHost: ").append(text(host));
     head.append("\r\nUser-Agent: ").append(kProgramName);
     head.append("\r\nAccept-Encoding: gzip, deflate\r\nCache-Control: no-cache\r\nPragma: no-cache\r\n");
-    if (route.plainViaProxy) head.append(ProxyAuthorization(route.proxy));
+    if (route.plainViaProxy) head.append(text(ProxyAuthorization(route.proxy)));
     head.append("\r\n");
-    request->head = std::move(head);
     request->reader = std::make_unique<HttpAnswerReader>(request->cap, route.plainViaProxy);
 
     // A kept connection to the same server, unless this is the retry after one of them closed.
@@ -248,7 +248,7 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
     if (!request->retried) {
         for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
             const auto& kept = *it;
-            if (kept->key != key) continue;
+            if (kept->server != where.server) continue;
             if (kept->socket->state() == QAbstractSocket::ConnectedState && Unread(kept->socket) == 0)
                 connection = kept;
             break;
@@ -257,18 +257,17 @@ void QtHttpClient::Dispatch(const std::shared_ptr<Request>& request) {
     if (connection != nullptr) {
         idle_.erase(std::find(idle_.begin(), idle_.end(), connection));
     } else {
-        connection = Open(url, route, key);
+        connection = Open(where, route);
     }
     connection->request = request;
     request->connection = connection;
     if (connection->ready) Send(connection->socket, request->head);
 }
 
-std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, const Route& route,
-                                                             const QString& key) {
-    const bool https = IsHttps(url);
+std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const WebTarget& where, const Route& route) {
+    const bool https = where.https;
     auto connection = std::make_shared<Connection>();
-    connection->key = key;
+    connection->server = where.server;
     QTcpSocket* socket = https ? new QSslSocket(context_.get()) : new QTcpSocket(context_.get());
     connection->socket = socket;
     ++connectionsOpened_;
@@ -279,11 +278,11 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
     // the connection themselves.
     const bool viaWebProxy = route.plainViaProxy || route.tunnel;
     socket->setProxy(viaWebProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : route.proxy);
-    connection->host = url.host();
+    connection->host = where.host;
     connection->tunnelling = route.tunnel;
     QByteArray tunnelRequest;
     if (route.tunnel) {
-        const QByteArray target = HostText(url) + ":" + QByteArray::number(url.port(443));
+        const QByteArray target = where.hostText + ":" + QByteArray::number(where.port);
         tunnelRequest = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\nUser-Agent: " + kProgramName +
                         "\r\n" + ProxyAuthorization(route.proxy) + "\r\n";
     }
@@ -303,13 +302,31 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
         const int descriptor = static_cast<int>(c->socket->socketDescriptor());
         if (descriptor >= 0 && c->watch < 0) c->watch = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
         if (c->tunnelling)
-            Send(c->socket, tunnelRequest);
+            Send(c->socket, std::string_view(tunnelRequest.constData(), std::size_t(tunnelRequest.size())));
         else if (!https)
             Ready(c);
     });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, weak] {
-        if (const auto c = weak.lock()) Read(c);
-    });
+    // A plain connection, straight or to a web proxy, is read without the toolkit's buffer, which
+    // asks the system how much has come before each read.
+    connection->unbuffered = !https && socket->proxy().type() == QNetworkProxy::NoProxy;
+    if (connection->unbuffered) {
+        // An answer read here is handed over at once (see Post). Told by the signal the toolkit
+        // also gives inside a read of the same connection: the caller, handed an answer, may wait
+        // for its next one from there (a box, a loop of its own), and readyRead would not come.
+        QObject::connect(socket, &QIODevice::channelReadyRead, socket, [this, weak](int channel) {
+            if (channel != 0) return;
+            const auto c = weak.lock();
+            if (!c) return;
+            const std::shared_ptr<bool> alive = alive_;
+            ++handingOver_;
+            Read(c);
+            if (*alive) --handingOver_;
+        });
+    } else {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, weak] {
+            if (const auto c = weak.lock()) Read(c);
+        });
+    }
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, weak] {
         if (const auto c = weak.lock()) Ended(c, ServerClosed(c->watch));
     });
@@ -318,11 +335,8 @@ std::shared_ptr<QtHttpClient::Connection> QtHttpClient::Open(const QUrl& url, co
             Ended(c, error == QAbstractSocket::RemoteHostClosedError && ServerClosed(c->watch));
     });
 
-    const QString connectHost = viaWebProxy ? route.proxy.hostName() : url.host();
-    const quint16 port = viaWebProxy ? route.proxy.port() : static_cast<quint16>(url.port(https ? 443 : 80));
-    // A plain connection, straight or to a web proxy, is read without the toolkit's buffer, which
-    // asks the system how much has come before each read.
-    connection->unbuffered = !https && socket->proxy().type() == QNetworkProxy::NoProxy;
+    const QString connectHost = viaWebProxy ? route.proxy.hostName() : where.host;
+    const quint16 port = viaWebProxy ? route.proxy.port() : where.port;
     if (https && !route.tunnel)
         static_cast<QSslSocket*>(socket)->connectToHostEncrypted(connectHost, port);
     else if (connection->unbuffered)
@@ -441,15 +455,16 @@ bool QtHttpClient::Answer(const std::shared_ptr<Request>& request, HttpReadState
     }
     // Redirects are followed, but only to web addresses, never from https down to http, and not
     // round and round.
-    const QUrl next = request->url.resolved(
+    const QUrl next = UrlOf(*request).resolved(
         QUrl::fromEncoded(QByteArray::fromStdString(request->reader->Location()), QUrl::TolerantMode));
-    if (++request->redirects > kMaxRedirects || !IsWebAddress(next) || (IsHttps(request->url) && !IsHttps(next))) {
+    if (++request->redirects > kMaxRedirects || !IsWebAddress(next) || (request->target.https && !IsHttps(next))) {
         Deliver(request, HttpResult{HttpOutcome::Failed, {}});
         return false;
     }
     // The redirect's own body is not read: its connection goes.
     Drop(std::exchange(request->connection, nullptr));
     request->url = next;
+    request->target = TargetOf(next);
     request->retried = false;
     Dispatch(request);
     return false;
@@ -482,8 +497,14 @@ void QtHttpClient::Deliver(const std::shared_ptr<Request>& request, HttpResult r
 }
 
 void QtHttpClient::Post(std::function<void(const HttpResult&)> done, HttpResult result) {
-    // Run on the event loop's next turn by a timer of no delay: unlike a posted call, it costs no
-    // wake-up of the loop, which a thousand lookups would each pay.
+    // An answer read off a plain connection is handed over from that read, the event loop's own
+    // call, unless earlier ones still wait: a lookup then costs no further turn of the loop.
+    if (handingOver_ > 0 && deliveries_.empty()) {
+        done(result);
+        return;
+    }
+    // Else on the event loop's next turn, by a timer of no delay: unlike a posted call, it costs
+    // no wake-up of the loop.
     deliveries_.emplace_back(std::move(done), std::move(result));
     if (!deliveryTimer_->isActive()) deliveryTimer_->start(0);
 }
@@ -495,6 +516,7 @@ void QtHttpClient::RunDeliveries() {
 }
 
 void QtHttpClient::Cancel() {
+    const QScopedValueRollback<int> outside(handingOver_, 0);
     // Delivering takes a request off the list: work on a copy.
     const std::vector<std::shared_ptr<Request>> running = running_;
     for (const auto& r : running) Deliver(r, HttpResult{HttpOutcome::Cancelled, {}});

@@ -17,6 +17,7 @@
 #include "core/Limits.h"
 #include "platform/Http.h"
 #include "platform/HttpAnswer.h"
+#include "platform/qt/QtWebAddress.h"
 
 class QObject;
 class QTimer;
@@ -54,12 +55,13 @@ private:
         bool tunnel = false;
     };
 
-    // key: the url's ServerKey.
-    const Route& RouteFor(const QUrl& url, const QString& key);
+    // The address the request asks now, parsed when first needed.
+    static const QUrl& UrlOf(Request& request);
+    const Route& RouteFor(Request& request);
     // Sends the request over a kept connection to its server, or over a new one (always a new
     // one for a retry).
     void Dispatch(const std::shared_ptr<Request>& request);
-    std::shared_ptr<Connection> Open(const QUrl& url, const Route& route, const QString& key);
+    std::shared_ptr<Connection> Open(const WebTarget& where, const Route& route);
     void Ready(const std::shared_ptr<Connection>& connection);
     // Reads the web proxy's answer to the tunnel's request; false when the tunnel failed.
     bool ReadTunnelAnswer(const std::shared_ptr<Connection>& connection);
@@ -85,7 +87,12 @@ private:
     std::vector<std::pair<std::function<void(const HttpResult&)>, HttpResult>> deliveries_;
     std::vector<std::shared_ptr<Request>> running_;
     std::vector<std::shared_ptr<Connection>> idle_;  // kept for the next request, oldest first
-    std::map<QString, Route> routes_;                // the system proxy's choice, by server
+    std::map<std::string, Route, std::less<>> routes_;  // the system proxy's choice, by server
+    // Reads of plain connections under way, from the event loop: an answer they complete is
+    // handed to its caller at once.
+    int handingOver_ = 0;
+    // Cleared as the client goes: a read under way, whose caller destroyed the client, stops.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int connectionsOpened_ = 0;
 };
 

@@ -619,6 +619,54 @@ TEST(QtHttpClient, KeptConnectionCarriesManyLookups) {
     EXPECT_EQ(server.connections, 3);
 }
 
+// An answer is handed over from the read of its connection. The caller may start the next
+// lookup from there, or wait there (a box, a loop of its own) for another answer of the same
+// connection, or destroy the client.
+TEST(QtHttpClient, CallerHandedAnAnswerMayWaitOrGoOnFromThere) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.keepAlive = true;
+    server.Set("/a", "first");
+    server.Set("/b", "second");
+
+    // Lookups one after the other, each started by the last one's done, then a wait inside a
+    // done for a lookup that goes over the connection just handed back.
+    QtHttpClient http;
+    std::vector<std::string> bodies;
+    std::optional<std::string> waited;
+    bool finished = false;
+    std::function<void()> next = [&] {
+        http.Start(server.Base() + (bodies.size() % 2 == 0 ? "/a" : "/b"), [&](const HttpResult& result) {
+            bodies.push_back(result.body);
+            if (bodies.size() < 20) {
+                next();
+                return;
+            }
+            waited = http.Get(server.Base() + "/b");
+            finished = true;
+        });
+    };
+    next();
+    ASSERT_TRUE(WaitFor([&] { return finished; }));
+    ASSERT_EQ(bodies.size(), 20u);
+    for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i], i % 2 == 0 ? "first" : "second");
+    EXPECT_EQ(waited, "second");
+    EXPECT_EQ(http.ConnectionsOpened(), 1);
+    EXPECT_EQ(server.connections, 1);
+
+    // A done that destroys the client.
+    auto owned = std::make_unique<QtHttpClient>();
+    int answers = 0;
+    owned->Start(server.Base() + "/a", [&](const HttpResult& result) {
+        ++answers;
+        EXPECT_EQ(result.body, "first");
+        owned.reset();
+    });
+    ASSERT_TRUE(WaitFor([&] { return owned == nullptr; }));
+    WaitFor([] { return false; }, 50);  // the connection's read returns, and its socket goes
+    EXPECT_EQ(answers, 1);
+}
+
 // A server may close a kept connection at any time. A request it closed unanswered is sent once
 // more over a new connection; one whose answer had begun is not sent again.
 TEST(QtHttpClient, KeptConnectionClosedUnansweredIsRetriedOnce) {
