@@ -158,7 +158,9 @@ Course FirstStudents(const Course& course, int students) {
 // The web
 
 constexpr int kWebLookups = 1000;
-constexpr int kWebRounds = 5;
+// Rounds of each measure, taken in turns; the median counts, so that a few rounds disturbed by
+// whatever else the machine runs move no figure.
+constexpr int kWebRounds = 9;
 
 bool SendAll(int socket, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -369,8 +371,9 @@ std::vector<BenchFigure> RunWeb(const Course& course) {
             dialog.show();
             start = std::chrono::steady_clock::now();
             dialog.wSync_Click();
+            // Waits for events as the program does between lookups, rather than spinning.
             while (dialog.CurrentStage() != WebSyncDialog::Stage::Done || dialog.IsBusy())
-                QCoreApplication::processEvents();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             dialogLookups.push_back(SecondsSince(start));
             if (dialog.Sync().LookupCount() != kWebLookups || dialog.Sync().UnreachableCount() != 0) ++bad;
         }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextLayout>
 #include <QTimer>
+#include <utility>
 
 #include "core/Course.h"
 #include "core/Text.h"
@@ -254,12 +255,13 @@ void WebSyncDialog::SetNote(const std::string& text) {
 }
 
 void WebSyncDialog::ShowProgressLine(const std::string& text) {
-    // While the walk runs on its own, the line is drawn at most once a slice: its text is always
-    // the current one, but no screen shows a thousand numbers a second, and drawing each would
-    // cost the walk more than its lookups.
-    const bool running = walking_ && !awaitingChoice_;
+    // While the walk runs on its own, the line is drawn at most once a slice, with the text of
+    // that moment: no screen shows a thousand numbers a second, and setting each (which has the
+    // window lay itself out again) and drawing it would cost the walk more than its lookups. A
+    // remote that waits for the user's choice shows its line at once.
+    const bool running = walking_ && !awaitingChoice_ && !(stage_ == Stage::Verify && !automaticAccept_);
     if (running && progressDrawn_.isValid() && progressDrawn_.elapsed() < kWalkSliceMs) {
-        wWhich_->setUpdatesEnabled(false);
+        progressDue_ = Shown(text);
         if (!progressDrawQueued_) {
             progressDrawQueued_ = true;
             QTimer::singleShot(kWalkSliceMs, this, [this] {
@@ -268,14 +270,15 @@ void WebSyncDialog::ShowProgressLine(const std::string& text) {
             });
         }
     } else {
+        progressDue_ = Shown(text);
         DrawProgressLine();
     }
-    static_cast<FittingLabel*>(wWhich_)->SetFittedText(Shown(text));
     wWhich_->show();
 }
 
 void WebSyncDialog::DrawProgressLine() {
-    wWhich_->setUpdatesEnabled(true);
+    // The line takes the text of this moment.
+    if (progressDue_) static_cast<FittingLabel*>(wWhich_)->SetFittedText(*std::exchange(progressDue_, std::nullopt));
     progressDrawn_.start();
 }
 

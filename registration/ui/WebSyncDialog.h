@@ -3,6 +3,7 @@
 // every unregistered remote up at the registration source, offers the matching roster students
 // for accept or ignore, checks every registered remote at the end and reports.
 
+#include <optional>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -85,6 +86,7 @@ private:
     unsigned fetchSerial_ = 0;
     QElapsedTimer progressDrawn_;      // since the progress line was last drawn
     bool progressDrawQueued_ = false;  // a later drawing of it is due
+    std::optional<QString> progressDue_;  // the text it takes then
 
     QWidget* image1_ = nullptr;
     QLabel* wNote_ = nullptr;
