@@ -3,7 +3,8 @@
 // cache), with a deadline and a body-size cap. The answer is read off the connection here (see
 // HttpAnswerReader), so that only one that came whole is taken and the cap counts the body as it
 // inflates. A connection that carried a whole answer is kept for the next request to the same
-// server, until CloseIdleConnections.
+// server, until CloseIdleConnections. An answer read off a plain (http) connection is handed to
+// its caller from that read, any other on the event loop's next turn.
 
 #include <chrono>
 #include <functional>
