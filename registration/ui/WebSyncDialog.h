@@ -3,10 +3,10 @@
 // every unregistered remote up at the registration source, offers the matching roster students
 // for accept or ignore, checks every registered remote at the end and reports.
 
-#include <optional>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "registration/WebSync.h"

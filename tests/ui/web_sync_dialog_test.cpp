@@ -12,6 +12,7 @@
 #include "core/Limits.h"
 #include "core/Registrations.h"
 #include "core/Roster.h"
+#include "core/Text.h"
 #include "platform/qt/QtHttpClient.h"
 #include "registration/ui/WebSyncDialog.h"
 #include "tests/support/SchoolLists.h"
@@ -269,6 +270,27 @@ TEST(WebSyncDialog, LookupsOfASyncShareOneConnection) {
         EXPECT_EQ(f.Text("wNote"), QStringLiteral("The WebSync process has completed.   0 records have been "
                                                   "updated.\nNo conflicts identified."));
     }
+}
+
+// While the walk runs through fast lookups, its progress line is drawn once in a while; when a
+// lookup then waits, the line comes to show the row being looked up.
+TEST(WebSyncDialog, ProgressLineCatchesUpWithTheWalk) {
+    using Answer = LocalHttpServer::Answer;
+    SyncFixture f;
+    f.Service();
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 60; ++i) {
+        const std::string remote = std::to_string(i);
+        rows.push_back("#" + remote);
+        f.server.Set("/reg?c=" + PadRemoteID(remote),
+                     i == 60 ? Answer{.silent = true} : Answer{.body = "i\t" + PadRemoteID(remote) + "\tNo\tOne\tZ0\r\n"});
+    }
+    f.Rows(rows);
+    f.Open();
+    f.Button("wSync")->click();
+    EXPECT_TRUE(WaitFor([&] { return f.Text("wWhich") == QStringLiteral("(Processing registration  60 of  60)"); }));
+    EXPECT_TRUE(f.Find<QLabel>("wWhich")->isVisible());
+    EXPECT_EQ(f.dialog->CurrentStage(), Stage::Synchronizing);
 }
 
 // A reply that did not come whole is a lookup that could not reach the service, like one that
