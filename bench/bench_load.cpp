@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRegistry.h"
 #include "bench/BenchTiming.h"
 #include "bench/ParseFloor.h"
@@ -63,6 +64,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmora::Course;
+using velmora::bench::ResetPeak;
+using velmora::bench::StatusKb;
 using velmora::bench::CpuSeconds;
 using velmora::bench::Median;
 using velmora::bench::SecondsSince;
@@ -138,25 +141,10 @@ long PeakKb() {
     return usage.ru_maxrss;
 }
 
-// The peak of the resident memory since the last ResetPeak (Linux: VmHWM, reset through
-// clear_refs), so that the floors measured between the loader's rounds do not count; the
-// process's lifetime peak where that cannot be done.
-void ResetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
+// The peak of the resident memory since the last ResetPeak, so that the floors measured between
+// the loader's rounds do not count; the process's lifetime peak where that cannot be read.
 long PeakSinceResetKb() {
-    long kb = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-        }
-        std::fclose(f);
-    }
+    const long kb = StatusKb("VmHWM:");
     return kb >= 0 ? kb : PeakKb();
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRegistry.h"
 #include "bench/BenchTiming.h"
 #include "cms/Angel.h"
@@ -29,6 +30,8 @@
 namespace {
 
 using velmora::Course;
+using velmora::bench::ResetPeak;
+using velmora::bench::StatusKb;
 using velmora::bench::BenchCommandContext;
 using velmora::bench::BenchFigure;
 using velmora::bench::CpuSeconds;
@@ -92,27 +95,6 @@ std::size_t SplitFloor(std::string_view text, char separator) {
         if (i < n && s[i] == '\n') ++i;
     }
     return total;
-}
-
-void ResetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-// A line of /proc/self/status in kB; -1 when it cannot be read.
-long StatusKb(const char* key) {
-    long kb = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const std::size_t length = std::strlen(key);
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::strncmp(line, key, length) == 0) kb = std::strtol(line + length, nullptr, 10);
-        }
-        std::fclose(f);
-    }
-    return kb;
 }
 
 struct Measure {

@@ -47,7 +47,8 @@ void LoadMoodleRoster(Course& course) {
     RosterRead read = ReadRosterDownload(
         course, kDownload, kDirectRosterCapacity,
         [&](const RecordFields& header) { return ApplyHeader(header, c); },
-        // A line is a student when its first field is not blank, whatever the columns.
+        // A line is a student when its first field is not blank and it reaches the columns, with a
+        // user ID.
         [&](const RecordFields& fields, DownloadRow& row) {
             return StudentFromColumns(fields, c.StudentID, c.FirstName, c.Surname, 0, row);
         });

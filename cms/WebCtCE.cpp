@@ -47,7 +47,8 @@ void LoadWebCtCERoster(Course& course) {
     RosterRead read = ReadRosterDownload(
         course, kDownload, kDirectRosterCapacity,
         [&](const RecordFields& header) { return ApplyHeader(header, c); },
-        // A line is a student when its second field is not blank, whatever the columns.
+        // A line is a student when its second field is not blank and it reaches the columns, with
+        // a user ID.
         [&](const RecordFields& fields, DownloadRow& row) {
             return StudentFromColumns(fields, c.UserID, c.FirstName, c.LastName, 1, row);
         });

@@ -675,7 +675,8 @@ std::string FolderName(const fs::path& folder) {
 namespace {
 
 // The digest reads the bytes eight at a time in four independent lanes, so that it runs at
-// about the speed memory delivers them; a file is digested as it is read, once per load.
+// about the speed memory delivers them; a session is digested from the bytes its read already
+// holds.
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
 constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
 constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;

@@ -18,6 +18,7 @@ std::string_view TrimSpace(std::string_view text) {
     return text;
 }
 
+// Header words are ASCII; the platform layer takes no text helper of the course model.
 std::string AsciiLower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower)

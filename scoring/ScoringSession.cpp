@@ -97,9 +97,9 @@ bool ScoringSession::Open(int k) {
     return true;
 }
 
-std::optional<std::size_t> ScoringSession::ContentKey(const std::optional<std::string>& bytes) {
+std::optional<ContentFingerprint> ScoringSession::ContentKey(const std::optional<std::string>& bytes) {
     if (!bytes) return std::nullopt;
-    return std::hash<std::string>{}(*bytes) ^ (bytes->size() * 0x9E3779B97F4A7C15ULL);
+    return FingerprintOf(*bytes);
 }
 
 std::optional<std::string> ScoringSession::FileBytes() const {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/Course.h"
+#include "core/Files.h"
 #include "scoring/QuestionView.h"
 
 namespace velmora {
@@ -99,7 +100,7 @@ private:
     int FindColumn() const;
     int16_t CountGraded();
     std::optional<std::string> FileBytes() const;
-    static std::optional<std::size_t> ContentKey(const std::optional<std::string>& bytes);
+    static std::optional<ContentFingerprint> ContentKey(const std::optional<std::string>& bytes);
     // The students of the dialog's vote lines as the file, read again with the registrations of
     // now, gives them.
     void TakeStudentsFrom(std::string_view bytes);
@@ -113,7 +114,7 @@ private:
     int column_ = 0;
     // What the session file held when the dialog read it; a file rewritten since then (renamed,
     // its votes rewritten by a registration change) is not overwritten with the older tables.
-    std::optional<std::size_t> openedContent_;
+    std::optional<ContentFingerprint> openedContent_;
 };
 
 }  // namespace velmora

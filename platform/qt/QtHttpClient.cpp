@@ -398,7 +398,7 @@ void QtHttpClient::Read(const std::shared_ptr<Connection>& connection) {
         if (n <= 0) break;
         if (!Answer(request, request->reader->Feed(std::string_view(buffer, static_cast<std::size_t>(n)))))
             return;
-        // Less than asked: all that had come is read (more brings another readyRead).
+        // Less than asked: all that had come is read (the toolkit tells of more).
         if (n < qint64(sizeof buffer)) break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Text.h"
 #include "platform/qt/QtText.h"
 
 namespace velmora {
@@ -10,11 +11,10 @@ namespace {
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Characters the parser keeps as they are in a path and a query.
 bool IsPlainPathCharacter(char c) {
-    if (IsLower(Lower(c)) || IsDigit(c)) return true;
+    if (IsLower(c) || (c >= 'A' && c <= 'Z') || IsDigit(c)) return true;
     switch (c) {
     case '-': case '.': case '_': case '~': case '/': case '?': case '=': case '&': case ':': case '@':
     case ',': case ';': case '+':
@@ -24,8 +24,8 @@ bool IsPlainPathCharacter(char c) {
     }
 }
 
-// A decimal number of 1 to max digits without a leading zero (0 itself only where zero is
-// allowed); -1 when it is not one.
+// A decimal number of 1 to 5 digits, at most highest, without a leading zero (0 itself only where
+// zero is allowed); -1 when it is not one.
 long PlainNumber(std::string_view text, long highest, bool zero) {
     if (text.empty() || text.size() > 5 || (text.size() > 1 && text[0] == '0')) return -1;
     long value = 0;
@@ -104,12 +104,7 @@ WebTarget TargetOf(const QUrl& url) {
 std::optional<WebTarget> PlainTargetOf(std::string_view address) {
     WebTarget target;
     std::string_view rest = address;
-    const auto startsWith = [&rest](std::string_view prefix) {
-        if (rest.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i)
-            if (Lower(rest[i]) != prefix[i]) return false;
-        return true;
-    };
+    const auto startsWith = [&rest](std::string_view prefix) { return LowerCase(rest.substr(0, prefix.size())) == prefix; };
     if (startsWith("https://")) {
         target.https = true;
         rest.remove_prefix(8);
@@ -130,8 +125,7 @@ std::optional<WebTarget> PlainTargetOf(std::string_view address) {
         if (port < 0) return std::nullopt;
         authority = authority.substr(0, colon);
     }
-    std::string host(authority);
-    for (char& c : host) c = Lower(c);
+    const std::string host = LowerCase(authority);
     if (!IsPlainIPv4(host) && !IsPlainHostName(host)) return std::nullopt;
 
     // Path and query.

@@ -8,15 +8,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "tests/support/Watchdog.h"
 
 namespace velmora {
 namespace {
@@ -29,31 +28,8 @@ struct Counter {
 // watchdog that ends the test program with a message after a minute, long before the test
 // runner's own limit would.
 class OrderedPool : public ::testing::Test {
-protected:
-    OrderedPool()
-        : watchdog_([this] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                  std::fprintf(stderr, "%s: the pool did not finish within 60 s\n",
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-                  std::fflush(stderr);
-                  std::_Exit(EXIT_FAILURE);
-              }
-          }) {}
-    ~OrderedPool() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_all();
-        watchdog_.join();
-    }
-
 private:
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    std::thread watchdog_;
+    test::Watchdog watchdog_{"the pool"};
 };
 
 TEST_F(OrderedPool, TakesEveryResultInOrderOnTheCallingThread) {

@@ -221,7 +221,7 @@ TEST(QtHttpClient, CapCountsTheInflatedBody) {
         // The cap's share of the wire (about 1/160 of it) and what the connection's buffers hold,
         // far from the 430 MB of the whole body.
         EXPECT_LT(server.streamedBytes, cap / 100 + 48ULL * 1024 * 1024);
-        // Far from the gigabyte: the body taken grows by doubling up to its cap, and freed blocks
+        // Far from the 64 GB body: the body taken grows by doubling up to its cap, and freed blocks
         // may stay with the allocator a while.
         EXPECT_LT(ResidentBytes(), before + 4 * cap + 64ULL * 1024 * 1024);
     }
